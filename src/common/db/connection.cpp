@@ -1,0 +1,212 @@
+#include "connection.h"
+
+#include "error.h"
+#include "named_params.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace zepra::db {
+namespace {
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string field(const PGresult* r, int code) {
+    const char* v = PQresultErrorField(r, code);
+    return v ? v : "";
+}
+
+struct ResultGuard {
+    PGresult* r;
+    ~ResultGuard() { PQclear(r); }
+};
+
+[[noreturn]] void throwFromConnection(PGconn* conn) {
+    std::string msg = conn ? PQerrorMessage(conn) : "sem conexão com o banco de dados";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    throw ConnectionError(msg.empty() ? "falha na conexão com o banco de dados" : msg, "08006");
+}
+
+void checkResult(PGconn* conn, PGresult* r) {
+    if (!r) throwFromConnection(conn);
+    auto st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+    std::string sqlstate = field(r, PG_DIAG_SQLSTATE);
+    std::string primary = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary.empty()) primary = PQresultErrorMessage(r);
+    std::string detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    std::string hint = field(r, PG_DIAG_MESSAGE_HINT);
+    if (sqlstate.empty() && PQstatus(conn) == CONNECTION_BAD) {
+        PQclear(r);
+        throwFromConnection(conn);
+    }
+    PQclear(r);
+    throwDbError(primary, sqlstate, detail, hint);
+}
+
+QueryResult convert(PGresult* r) {
+    QueryResult out;
+    const int nf = PQnfields(r);
+    const int nr = PQntuples(r);
+    out.columns.reserve(nf);
+    for (int c = 0; c < nf; ++c) {
+        Oid t = PQftype(r, c);
+        out.columns.push_back({QString::fromUtf8(PQfname(r, c)), t, kindOfType(t)});
+    }
+    out.rows.resize(static_cast<size_t>(nr));
+    for (int i = 0; i < nr; ++i) {
+        auto& row = out.rows[static_cast<size_t>(i)];
+        row.reserve(nf);
+        for (int c = 0; c < nf; ++c) {
+            if (PQgetisnull(r, i, c))
+                row.push_back(nullOf(out.columns[static_cast<size_t>(c)].kind));
+            else
+                row.push_back(fromText(PQgetvalue(r, i, c), PQgetlength(r, i, c),
+                                       out.columns[static_cast<size_t>(c)].type));
+        }
+    }
+    const char* tuples = PQcmdTuples(r);
+    out.affected = (tuples && *tuples) ? std::atoll(tuples) : 0;
+    return out;
+}
+
+} // namespace
+
+Params::Params(std::initializer_list<std::pair<std::string, QVariant>> values) {
+    for (const auto& [name, value] : values) set(name, value);
+}
+
+Params& Params::set(const std::string& name, const QVariant& value) {
+    std::string key = upper(name);
+    if (!key.empty() && key[0] == ':') key.erase(0, 1);
+    for (auto& [n, v] : values_)
+        if (n == key) {
+            v = value;
+            return *this;
+        }
+    values_.emplace_back(std::move(key), value);
+    return *this;
+}
+
+bool Params::contains(const std::string& name) const {
+    std::string key = upper(name);
+    return std::any_of(values_.begin(), values_.end(), [&](const auto& p) { return p.first == key; });
+}
+
+const QVariant& Params::get(const std::string& upperName) const {
+    for (const auto& [n, v] : values_)
+        if (n == upperName) return v;
+    throw UsageError("parâmetro :" + upperName + " sem valor");
+}
+
+int QueryResult::columnIndex(const QString& name) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+QVariant QueryResult::oneValue() const {
+    if (rows.size() != 1 || columns.empty())
+        throw UsageError("esperada uma linha, vieram " + std::to_string(rows.size()));
+    return rows[0][0];
+}
+
+Connection Connection::open(const std::string& conninfo) {
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        std::string msg = c ? PQerrorMessage(c) : "sem memória";
+        if (c) PQfinish(c);
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        throw ConnectionError("Não foi possível conectar ao banco de dados: " + msg, "08001");
+    }
+    PQsetClientEncoding(c, "UTF8");
+    // server notices (RAISE NOTICE, "does not exist, skipping") are not the user's business
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    Connection out;
+    out.conn_ = c;
+    out.owned_ = true;
+    return out;
+}
+
+Connection Connection::adopt(PGconn* foreign) {
+    if (!foreign || PQstatus(foreign) != CONNECTION_OK)
+        throw ConnectionError("a conexão recebida não está aberta", "08003");
+    Connection out;
+    out.conn_ = foreign;
+    out.owned_ = false;
+    return out;
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : conn_(std::exchange(other.conn_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        conn_ = std::exchange(other.conn_, nullptr);
+        owned_ = std::exchange(other.owned_, false);
+    }
+    return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+    if (conn_ && owned_) PQfinish(conn_);
+    conn_ = nullptr;
+    owned_ = false;
+}
+
+void Connection::requireOpen() const {
+    if (!conn_) throw ConnectionError("sem conexão com o banco de dados", "08003");
+}
+
+QueryResult Connection::query(const std::string& sql, const Params& params) const {
+    requireOpen();
+    TranslatedSql t = translateNamedParams(sql);
+    std::vector<ParamValue> values;
+    values.reserve(t.names.size());
+    for (const auto& name : t.names) values.push_back(toParam(params.get(name)));
+    std::vector<const char*> data(values.size());
+    std::vector<int> lengths(values.size()), formats(values.size());
+    std::vector<Oid> types(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        data[i] = values[i].data ? values[i].data->c_str() : nullptr;
+        lengths[i] = values[i].data ? static_cast<int>(values[i].data->size()) : 0;
+        formats[i] = values[i].binary ? 1 : 0;
+        types[i] = values[i].type;
+    }
+    PGresult* r = PQexecParams(conn_, t.text.c_str(), static_cast<int>(values.size()), types.data(),
+                               data.data(), lengths.data(), formats.data(), 0);
+    checkResult(conn_, r);
+    ResultGuard guard{r};
+    return convert(r);
+}
+
+long long Connection::execute(const std::string& sql, const Params& params) const {
+    return query(sql, params).affected;
+}
+
+QVariant Connection::queryValue(const std::string& sql, const Params& params) const {
+    return query(sql, params).oneValue();
+}
+
+void Connection::executeScript(const std::string& sql) const {
+    requireOpen();
+    PGresult* r = PQexec(conn_, sql.c_str());
+    checkResult(conn_, r);
+    PQclear(r);
+}
+
+bool Connection::inTransaction() const {
+    if (!conn_) return false;
+    auto st = PQtransactionStatus(conn_);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+} // namespace zepra::db
