@@ -34,6 +34,8 @@ QVariant BuscaValor(const db::Connection& conn, const QString& tabela, const QSt
 void LimpaClausulaIn(const db::Connection& conn, int chave);
 /// Adds one element to list `chave`: numbers go to NUMERO, dates to DATA, texts to CARACTER;
 /// any other type (Int64, Boolean, Null…) raises "Tipo de dado inválido!" and inserts nothing.
+/// Values of bigint columns (order numbers) arrive as qlonglong, an Int64: pass them as
+/// `toDouble()`, the way the order number's float field was passed originally.
 void InsereClausulaIn(const db::Connection& conn, int chave, const QVariant& valor);
 /// The same for many elements in one statement; all are checked before anything is inserted.
 void InsereClausulaIn(const db::Connection& conn, int chave, const std::vector<QVariant>& valores);

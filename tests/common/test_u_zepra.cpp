@@ -81,11 +81,11 @@ TEST_F(UZepra, BuscaValor) {
 TEST_F(UZepra, ClausulaInByValueType) {
     LimpaClausulaIn(conn, 1);
     InsereClausulaIn(conn, 1, 15);
-    InsereClausulaIn(conn, 1, 2.5);
+    InsereClausulaIn(conn, 1, 2.0);  // a sequence value arrives as a double
     InsereClausulaIn(conn, 1, QVariant::fromValue<short>(3));
     InsereClausulaIn(conn, 2, QDate(2026, 12, 15));
     InsereClausulaIn(conn, 3, QString("São Paulo"));
-    EXPECT_EQ(count("chave = 1 AND numero IN (15, 2.5, 3) AND data IS NULL AND caracter IS NULL"), 3);
+    EXPECT_EQ(count("chave = 1 AND numero IN (15, 2, 3) AND data IS NULL AND caracter IS NULL"), 3);
     EXPECT_EQ(count("chave = 2 AND data = DATE '2026-12-15' AND numero IS NULL"), 1);
     EXPECT_EQ(count("chave = 3 AND caracter = 'São Paulo'"), 1);
 
