@@ -39,7 +39,7 @@ SELECT e.c * 10000 + p.n, e.c * 1000 + p.n, e.c, p.cliente, p.remessa, p.local_e
   ( 6, 1005, NULL, NULL, 1, 3, 'P', NULL, 1,  -7,  -5,  -6, NULL, NULL, 'EXPORTAÇÃO - CONTÊINER 40 PÉS'), -- pending, client abroad ('EX')
   ( 7, 1006, NULL, NULL, 3, 2, 'P', NULL, 1,  -8,  -6,  -7, NULL, NULL, NULL),      -- pending, client without state
   ( 8, 1007, NULL, NULL, 2, 1, 'P', NULL, 1,  -9,  -7,  -8, 600, 660, NULL),        -- pending, no street number; SEFAZ 112 enabled
-  ( 9, 1015, 1011, NULL, 3, 2, 'P', NULL, 1, -10,  -8,  -9, NULL, NULL, NULL),      -- pending, shipment client 1011
+  ( 9, 1015, 1011, NULL, 3, 1, 'P', NULL, 1, -10,  -8,  -9, NULL, NULL, NULL),      -- pending, shipment client 1011
   (10, 1010, NULL, NULL, 1, 1, 'P', NULL, 1, -11,  -9, -10, NULL, NULL, NULL),      -- pending, SEFAZ 112 blocks the client
   (11, 1013, NULL, NULL, 1, 1, 'P', 'B',  1,  -5,  -3,  -4, NULL, NULL, NULL),      -- inconsistent: blocked at SEFAZ
   (12, 1004, NULL, NULL, 2, 1, 'P', 'B',  1, -12, -10, -11, NULL, NULL, NULL),      -- inconsistent: blocked at SEFAZ
