@@ -37,6 +37,7 @@ struct ColumnSpec {
     bool visible = true;
     int width = 0;          ///< pixels; 0 lets the grid choose
     Alignment alignment = Alignment::Default;  ///< Default: numbers right, check boxes centred
+    Alignment headerAlignment = Alignment::Default;  ///< Default: left
     QString displayFormat;  ///< mask of display_format.h; empty shows the plain value
     ColumnKind kind = ColumnKind::Data;
 };

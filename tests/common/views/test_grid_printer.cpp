@@ -1,0 +1,129 @@
+#include "common/views/grid_printer.h"
+#include "grid/sample_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <numeric>
+
+using namespace zepra;
+using views::GridPrinter;
+
+namespace {
+
+// An A4 landscape page at screen resolution, margins of 12.7 mm taken off.
+QImage a4Page() {
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                             QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+    QImage img(layout.paintRectPixels(96).size(), QImage::Format_RGB32);
+    img.setDotsPerMeterX(static_cast<int>(96 / 0.0254));
+    img.setDotsPerMeterY(static_cast<int>(96 / 0.0254));
+    img.fill(Qt::white);
+    return img;
+}
+
+void manyOrders(db::Dataset& d, int count) {
+    testdata::fillOrders(d);
+    d.clearRows();
+    for (int i = 0; i < count; ++i)
+        d.appendRow({qlonglong(0), qlonglong(1000 + i), QString("Cliente %1").arg(i), QString(i % 7 ? "A" : "C"),
+                     QDate(2024, 1, 1).addDays(i), 10.5 * i, double(i % 9), QString(), QDateTime()});
+}
+
+TEST(GridPrinter, PreparesA4LandscapeWithMargins) {
+    QPrinter printer;
+    grid::PrintSettings s;
+    GridPrinter::preparePrinter(printer, s);
+    const QPageLayout l = printer.pageLayout();
+    EXPECT_EQ(l.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(l.orientation(), QPageLayout::Landscape);
+    const QMarginsF m = l.margins(QPageLayout::Millimeter);
+    EXPECT_NEAR(m.left(), 12.7, 0.01);
+    EXPECT_NEAR(m.top(), 12.7, 0.01);
+    EXPECT_NEAR(m.right(), 12.7, 0.01);
+    EXPECT_NEAR(m.bottom(), 12.7, 0.01);
+}
+
+TEST(GridPrinter, ColumnsFitThePageWidthAndRowsFillPages) {
+    for (int count : {5, 40, 300}) {
+        db::Dataset data;
+        manyOrders(data, count);
+        grid::Grid g(data, testdata::ordersGrid());
+        const QImage page = a4Page();
+        const auto l = GridPrinter(g).layout(page, QRectF(QPointF(0, 0), page.size()));
+        EXPECT_EQ(l.widths.size(), 7u);
+        EXPECT_NEAR(std::accumulate(l.widths.begin(), l.widths.end(), 0.0), page.width(), 0.5);
+        EXPECT_LT((l.pageCount - 1) * l.rowsPerPage, count + 1) << count << " rows";
+        EXPECT_GE(l.pageCount * l.rowsPerPage, count) << count << " rows";
+        // header and rows of a full page stay inside the printable height
+        EXPECT_LE(l.headerHeight + l.rowsPerPage * l.rowHeight, page.height());
+    }
+}
+
+TEST(GridPrinter, RendersHeaderRowsAndFooter) {
+    db::Dataset data;
+    testdata::fillOrders(data);
+    grid::Grid g(data, testdata::ordersGrid());
+    g.setTicked(1, true);
+    QImage page = a4Page();
+    const GridPrinter printer(g);
+    const auto l = printer.layout(page, QRectF(QPointF(0, 0), page.size()));
+    ASSERT_EQ(l.pageCount, 1);
+    {
+        QPainter p(&page);
+        printer.paintPage(p, l, 0);
+    }
+    ASSERT_TRUE(page.save(QStringLiteral(ZEPRA_ARTIFACT_DIR "/grid_print_page1.png")));
+    auto at = [&](double x, double y) { return page.pixelColor(static_cast<int>(x), static_cast<int>(y)); };
+    EXPECT_EQ(at(l.widths[0] + 3, l.headerHeight / 2), QColor(222, 222, 188));           // header
+    EXPECT_EQ(at(l.widths[0] + 3, l.headerHeight + 3), QColor(241, 240, 237));         // first row
+    EXPECT_EQ(at(l.widths[0] + 3, l.headerHeight + l.rowHeight + 3), QColor(255, 255, 255));
+    const double footerTop = l.headerHeight + 5 * l.rowHeight;
+    EXPECT_EQ(at(l.widths[0] + 3, footerTop + 3), QColor(212, 208, 200));               // footer
+    EXPECT_EQ(at(l.widths[0] + 3, footerTop + l.footerHeight + 3), QColor(255, 255, 255)); // nothing below
+}
+
+TEST(GridPrinter, PrintsEveryPageToPdf) {
+    db::Dataset data;
+    manyOrders(data, 120);
+    grid::Grid g(data, testdata::ordersGrid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = QStringLiteral(ZEPRA_ARTIFACT_DIR "/grid_print.pdf");
+    printer.setOutputFileName(file);
+    GridPrinter::preparePrinter(printer, g.definition().print());
+    const GridPrinter gp(g);
+    const QRectF area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const int expectedPages = gp.layout(printer, area).pageCount;
+    gp.print(&printer);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    const auto pages = QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page[^s]"));
+    EXPECT_GT(expectedPages, 1);
+    EXPECT_EQ(pages, expectedPages);
+}
+
+TEST(GridPrinter, PreviewIsNotModalAndUsesThePrintSettings) {
+    db::Dataset data;
+    testdata::fillOrders(data);
+    grid::Grid g(data, testdata::ordersGrid());
+    QPrintPreviewDialog* dialog = GridPrinter::openPreview(g, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_TRUE(dialog->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
+    dialog->close();  // deletes itself
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "common/views/grid_table_model.h"
+#include "common/views/grid_widget.h"
+#include "grid/sample_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace zepra;
+using views::GridTableModel;
+using views::GridWidget;
+
+namespace {
+
+class GridWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testdata::fillOrders(data);
+        grid = std::make_unique<grid::Grid>(data, testdata::ordersGrid());
+        widget = std::make_unique<GridWidget>(*grid);
+        widget->resize(960, 320);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    }
+
+    GridTableModel& model() { return *widget->model(); }
+    int col(const char* field) { return model().columnOf(field); }
+    QString text(int row, const char* field) { return model().index(row, col(field)).data().toString(); }
+    qlonglong orderAt(int row) { return model().index(row, col("SEQUENCIAL_PEDIDO")).data(GridTableModel::RawValueRole).toLongLong(); }
+    std::vector<int> ticks() {
+        std::vector<int> out;
+        for (size_t r = 0; r < data.rowCount(); ++r) out.push_back(grid::isTicked(data, r, "SELECIONADO") ? 1 : 0);
+        return out;
+    }
+    void clickCell(int row, int column) {
+        const QRect r = widget->table()->visualRect(model().index(row, column));
+        QTest::mouseClick(widget->table()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void clickHeader(int column) {
+        QHeaderView* h = widget->table()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    }
+
+    db::Dataset data;
+    std::unique_ptr<grid::Grid> grid;
+    std::unique_ptr<GridWidget> widget;
+};
+
+TEST_F(GridWidgetTest, ModelShowsFormattedValuesOfVisibleColumns) {
+    ASSERT_EQ(model().columnCount(), 7);
+    EXPECT_EQ(model().rowCount(), 5);
+    const QStringList captions = {"", "Pedido", "Razão Social", "Emissão", "Peso", "Volumes", "Entrega"};
+    for (int c = 0; c < 7; ++c) EXPECT_EQ(model().headerData(c, Qt::Horizontal).toString(), captions[c]);
+    EXPECT_EQ(col("SITUACAO"), -1);
+    EXPECT_EQ(col("OBSERVACAO_PEDIDO"), -1);
+
+    EXPECT_EQ(text(0, "TOTAL_PESO"), "1.234,50");
+    EXPECT_EQ(text(4, "TOTAL_PESO"), "15.000,00");
+    EXPECT_EQ(text(4, "TOTAL_QTDE"), "251");
+    EXPECT_EQ(text(0, "DATA_EMISSAO"), "05/03/2024");
+    EXPECT_EQ(text(1, "DATA_ENTREGA"), "09/03/2024 14:30:15");
+    EXPECT_EQ(text(3, "TOTAL_PESO"), "");
+    EXPECT_EQ(text(2, "RAZAO_SOCIAL"), "Açougue São José");
+
+    const QModelIndex check = model().index(0, col("SELECIONADO"));
+    EXPECT_FALSE(check.data(Qt::DisplayRole).isValid());
+    EXPECT_EQ(check.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(check.flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model().index(0, col("RAZAO_SOCIAL")).flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model().index(0, col("RAZAO_SOCIAL")).flags() & Qt::ItemIsEditable);
+
+    EXPECT_TRUE(model().alignmentOf(col("TOTAL_PESO")) & Qt::AlignRight);
+    EXPECT_TRUE(model().alignmentOf(col("RAZAO_SOCIAL")) & Qt::AlignLeft);
+    EXPECT_TRUE(model().alignmentOf(col("SELECIONADO")) & Qt::AlignHCenter);
+}
+
+TEST_F(GridWidgetTest, RowColoursAndStyle) {
+    const std::vector<bool> red = {false, true, false, true, false};
+    for (int r = 0; r < 5; ++r) {
+        const QVariant fg = model().index(r, col("RAZAO_SOCIAL")).data(Qt::ForegroundRole);
+        EXPECT_EQ(fg.isValid(), red[static_cast<size_t>(r)]) << "row " << r;
+        if (fg.isValid()) {
+            EXPECT_EQ(fg.value<QBrush>().color(), QColor(255, 0, 0));
+        }
+        const QColor bg = model().index(r, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+        EXPECT_EQ(bg, r % 2 == 0 ? QColor(241, 240, 237) : QColor(255, 255, 255)) << "row " << r;
+    }
+    const QPalette pal = widget->table()->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(pal.color(group, QPalette::Highlight), QColor(10, 36, 106));
+        EXPECT_EQ(pal.color(group, QPalette::HighlightedText), QColor(255, 255, 255));
+    }
+    EXPECT_TRUE(widget->table()->horizontalHeader()->styleSheet().contains("rgb(222,222,188)"));
+}
+
+TEST_F(GridWidgetTest, ClickingTheCheckBoxTicksOnlyTheRowInMemory) {
+    QSignalSpy toggled(widget.get(), &GridWidget::tickToggled);
+    clickCell(1, col("SELECIONADO"));
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 1, 0, 0, 0}));
+    EXPECT_TRUE(data.isModified(1));
+    EXPECT_FALSE(data.isModified(0));
+    EXPECT_EQ(data.originalValue(1, data.columnIndex("SELECIONADO")).toLongLong(), 0);
+    EXPECT_EQ(model().index(1, col("SELECIONADO")).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    ASSERT_EQ(toggled.count(), 1);
+    EXPECT_EQ(toggled[0][1].toBool(), true);
+
+    clickCell(1, col("SELECIONADO"));
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 0, 0, 0, 0}));
+
+    // any other cell only moves the focus, and the dataset's current row follows it
+    clickCell(2, col("RAZAO_SOCIAL"));
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(widget->currentDatasetRow(), 2);
+    EXPECT_EQ(data.currentRow(), 2);
+}
+
+TEST_F(GridWidgetTest, SpaceBarTicksTheFocusedRow) {
+    widget->table()->setFocus();
+    widget->table()->setCurrentIndex(model().index(3, col("SELECIONADO")));
+    QTest::keyClick(widget->table(), Qt::Key_Space);
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 0, 0, 1, 0}));
+}
+
+TEST_F(GridWidgetTest, HeaderClicksCycleTheSortOfTheSharedView) {
+    struct Step {
+        std::vector<qlonglong> orders;
+        bool sorted;
+        bool ascending;
+    };
+    const std::vector<Step> steps = {
+        {{104, 103, 102, 101, 105}, true, true},   // nulls first
+        {{105, 101, 102, 103, 104}, true, false},
+        {{101, 102, 103, 104, 105}, false, true},  // third click removes the sort
+    };
+    for (size_t k = 0; k < steps.size(); ++k) {
+        clickHeader(col("TOTAL_PESO"));
+        std::vector<qlonglong> shown, viewOrders;
+        for (int r = 0; r < model().rowCount(); ++r) shown.push_back(orderAt(r));
+        for (size_t row : grid->view().rows()) viewOrders.push_back(data.value(row, "SEQUENCIAL_PEDIDO").toLongLong());
+        EXPECT_EQ(shown, steps[k].orders) << "click " << k + 1;
+        EXPECT_EQ(viewOrders, steps[k].orders) << "click " << k + 1;
+        ASSERT_EQ(grid->sortOrder().has_value(), steps[k].sorted) << "click " << k + 1;
+        if (steps[k].sorted) {
+            EXPECT_EQ(grid->sortOrder()->first, "TOTAL_PESO");
+            EXPECT_EQ(grid->sortOrder()->second, steps[k].ascending);
+        }
+    }
+}
+
+TEST_F(GridWidgetTest, SortKeepsTheFocusOnTheSameOrder) {
+    clickCell(1, col("RAZAO_SOCIAL"));  // order 102
+    clickHeader(col("TOTAL_PESO"));     // ascending: 104 103 102 101 105
+    EXPECT_EQ(widget->table()->currentIndex().row(), 2);
+    EXPECT_EQ(widget->currentDatasetRow(), 1);
+}
+
+TEST_F(GridWidgetTest, FilterRowDrivesTheViewTheFooterAndTheTickButtons) {
+    QLineEdit* edit = widget->filterEdit("RAZAO_SOCIAL");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(widget->filterEdit("SELECIONADO"), nullptr);
+    EXPECT_EQ(widget->footerText("TOTAL_PESO"), "17.215,13");
+    EXPECT_EQ(widget->footerText("SEQUENCIAL_PEDIDO"), "Total:5");
+
+    QTest::keyClicks(edit, "padaria");
+    EXPECT_EQ(model().rowCount(), 2);
+    EXPECT_EQ(grid->view().size(), 2u);
+    EXPECT_EQ(orderAt(0), 101);
+    EXPECT_EQ(orderAt(1), 104);
+    EXPECT_EQ(widget->footerText("TOTAL_PESO"), "1.234,50");
+    EXPECT_EQ(widget->footerText("SEQUENCIAL_PEDIDO"), "Total:2");
+    const auto labels = widget->findChildren<QLabel*>();
+    QStringList shownFooters;
+    for (const QLabel* l : labels) shownFooters << l->text();
+    EXPECT_TRUE(shownFooters.contains("Total:2"));
+    EXPECT_TRUE(shownFooters.contains("1.234,50"));
+
+    widget->tickVisible(grid::TickMode::Tick);  // "Selecionar Todos" under a filter
+    EXPECT_EQ(ticks(), (std::vector<int>{1, 0, 0, 1, 0}));
+    EXPECT_EQ(model().index(1, col("SELECIONADO")).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    widget->clearFilter();
+    EXPECT_EQ(model().rowCount(), 5);
+    EXPECT_TRUE(edit->text().isEmpty());
+    widget->tickVisible(grid::TickMode::Invert);
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 1, 1, 0, 1}));
+}
+
+TEST_F(GridWidgetTest, OperationsOnTheCoreShowAfterRowsChangedAndReload) {
+    grid->tickVisible(grid::TickMode::Tick);
+    widget->rowsChanged();
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(model().index(r, col("SELECIONADO")).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    data.clearRows();
+    data.appendRow({qlonglong(0), qlonglong(900), QString("Novo Cliente"), QString("A"), QDate(2025, 1, 2),
+                    10.0, 1.0, QString(), QDateTime()});
+    grid->definition().setVisible("SITUACAO", true);
+    widget->reload();
+    EXPECT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(model().columnCount(), 8);
+    EXPECT_EQ(text(0, "RAZAO_SOCIAL"), "Novo Cliente");
+    EXPECT_EQ(widget->footerText("SEQUENCIAL_PEDIDO"), "Total:1");
+}
+
+TEST_F(GridWidgetTest, ScreenshotForAPerson) {
+    clickCell(1, col("SELECIONADO"));
+    clickCell(2, col("RAZAO_SOCIAL"));
+    clickHeader(col("SEQUENCIAL_PEDIDO"));
+    QTest::keyClicks(widget->filterEdit("DATA_EMISSAO"), "/");
+    const QImage shot = widget->grab().toImage();
+    const QString file = QStringLiteral(ZEPRA_ARTIFACT_DIR "/grid_widget.png");
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+    // the header strip carries the header colour
+    const QHeaderView* h = widget->table()->horizontalHeader();
+    const QPoint inHeader = h->mapTo(widget.get(), QPoint(h->sectionViewportPosition(2) + 3, h->height() / 2));
+    EXPECT_EQ(shot.pixelColor(inHeader * shot.devicePixelRatio()), QColor(222, 222, 188));
+}
+
+} // namespace
