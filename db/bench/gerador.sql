@@ -225,14 +225,14 @@ BEGIN
   ANALYZE zepra_bench_ciclo;
   ANALYZE zepra_bench_valor;
 
-  -- Orders: order i belongs to company 2 when i % 10 = 0, else to company 1; delivery on
-  -- today - (i % 365), issue two days and invoicing one day earlier; client and status class
-  -- spread independently of the day.
+  -- Orders: delivery on today - (i % 365), issue two days and invoicing one day earlier;
+  -- company 2 gets one order in ten of every day ((i / 365 + i % 365) % 10 = 0), company 1
+  -- the others; client and status class spread independently of the day.
   INSERT INTO zepra_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,
       sequencial_local_entrega, codigo_representante, sequencial_categoria_pedido, situacao,
       situacao_sintegra, fechado, data_emissao, data_entrega, data_faturamento, hora_inicial,
       hora_final, valor, observacao)
-  SELECT i, i, CASE WHEN i % 10 = 0 THEN 2 ELSE 1 END, o.cliente,
+  SELECT i, i, CASE WHEN (i / 365 + i % 365) % 10 = 0 THEN 2 ELSE 1 END, o.cliente,
          CASE WHEN o.cliente % 5 = 0 AND i % 2 = 0 THEN o.cliente END,
          1 + (i % 50)::integer, CASE WHEN i % 3 = 0 THEN 2 ELSE 1 END,
          CASE WHEN o.classe IN (95, 96) THEN 'C' WHEN o.classe = 97 THEN 'A'
@@ -267,7 +267,7 @@ BEGIN
   INSERT INTO zepra_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido,
       situacao_pedido, situacao_integracao, nome_arquivo)
   SELECT i, i, 'L', 'E',
-         CASE WHEN i % 10 = 0
+         CASE WHEN (i / 365 + i % 365) % 10 = 0
               THEN '/tmp/zepra-bench/2/exportacao/Pedido-' || to_char(CURRENT_DATE - (i % 365)::integer - 2, 'DD-MM-YYYY') || '.txt'
               ELSE '/tmp/zepra-bench/1/exportacao/REMESSA_PEDIDO-' || to_char(CURRENT_DATE - (i % 365)::integer - 2, 'DD-MM-YYYY') || '.txt' END
     FROM generate_series(1, n_pedidos::bigint) i

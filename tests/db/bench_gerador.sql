@@ -38,8 +38,8 @@ BEGIN
   -- layouts and the split of the orders between the two companies
   ASSERT (SELECT array_agg(layout_exportacao_dados ORDER BY codigo_empresa)
             FROM zepra_ven.parametros) = '{3,5}', 'company 1 Pathfind, company 2 Roadnet expected';
-  ASSERT (SELECT count(*) FROM zepra_ven.pedido WHERE codigo_empresa = 2) = 200,
-    'one order in ten belongs to company 2';
+  ASSERT (SELECT count(*) FROM zepra_ven.pedido WHERE codigo_empresa = 2) BETWEEN 180 AND 220,
+    'about one order in ten belongs to company 2';
 
   -- a realistic mix: most orders pending, some sent, some blocked, cancelled, open, not closed
   ASSERT (SELECT count(*) FROM zepra_ven.pedido pd
