@@ -141,7 +141,7 @@ INSERT INTO zepra_fin.cliente (codigo_cliente, razao_social, nome_fantazia, tipo
    3, 7, 1, NULL);
 
 -- Delivery places: client 1001 has two (two client rows when both are in one remittance),
--- 1008 delivers in another town, 1014 has one its orders do not use.
+-- 1008 delivers in another town, 1014 has one its orders do not use, 1015's has no state.
 INSERT INTO zepra_fin.local_entrega (sequencial_local_entrega, codigo_cliente, descricao,
     endereco, numero, complemento, bairro, cidade, uf, cep, codigo_municipio_ibge, latitude,
     longitude) VALUES
@@ -152,7 +152,9 @@ INSERT INTO zepra_fin.local_entrega (sequencial_local_entrega, codigo_cliente, d
   (5003, 1008, 'RESTAURANTE DO HOTEL - NITERÓI', 'Estrada Leopoldo Fróes', '773', NULL,
    'São Francisco', 'NITERÓI', 'RJ', '24360-005', 3303302, '-22.9170', '-43.0950'),
   (5004, 1014, 'DEPÓSITO CONTAGEM', 'Rua Tiradentes', NULL, NULL, 'Industrial', 'CONTAGEM',
-   'MG', '32230-030', 3118601, '-19.9317', '-44.0536');
+   'MG', '32230-030', 3118601, '-19.9317', '-44.0536'),
+  (5005, 1015, 'PONTO DE APOIO SEM UF', 'Rodovia Fernão Dias', '500', 'Km 500', 'Zona Rural',
+   'BETIM', NULL, '32600-000', NULL, NULL, NULL);
 
 -- Visilog: 1001 already sent ('E', not in the next client workbook), 1008 changed since
 -- ('P', sent again as "A"); every other client is new to Visilog ("I").

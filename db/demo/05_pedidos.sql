@@ -1,8 +1,8 @@
 -- Demo data 5: order categories, the orders of every company with their items, and the
 -- integration state of the orders already sent.
 --
--- Companies 1 to 5 get the same 27 order profiles (table below), numbered
--- SEQUENCIAL_PEDIDO = company * 10000 + profile (10001..10027, 20001..20027, ...), NUMERO_PEDIDO
+-- Companies 1 to 5 get the same 28 order profiles (table below), numbered
+-- SEQUENCIAL_PEDIDO = company * 10000 + profile (10001..10028, 20001..20028, ...), NUMERO_PEDIDO
 -- = company * 1000 + profile. Dates are relative to the day the demo is loaded: delivery
 -- (DATA_ENTREGA), issue (DATA_EMISSAO) and invoicing (DATA_FATURAMENTO) offsets in days, so
 -- that the window's default period (today - 30 .. today) holds the orders whatever date the
@@ -37,7 +37,7 @@ SELECT e.c * 10000 + p.n, e.c * 1000 + p.n, e.c, p.cliente, p.remessa, p.local_e
   ( 4, 1003, NULL, NULL, 3, 1, 'P', NULL, 1,  -5,  -3,  -4, NULL, NULL, 'CLIENTE PESSOA FÍSICA'), -- pending, natural person: no SEFAZ query
   ( 5, 1004, NULL, NULL, 2, 2, 'P', NULL, 1,  -6,  -4,  -5, NULL, NULL, NULL),      -- pending, street of 60 characters
   ( 6, 1005, NULL, NULL, 1, 3, 'P', NULL, 1,  -7,  -5,  -6, NULL, NULL, 'EXPORTAÇÃO - CONTÊINER 40 PÉS'), -- pending, client abroad ('EX')
-  ( 7, 1006, NULL, NULL, 3, 2, 'P', NULL, 1,  -8,  -6,  -7, NULL, NULL, NULL),      -- pending, client without state
+  ( 7, 1015, NULL, 5005, 3, 2, 'P', NULL, 1,  -8,  -6,  -7, NULL, NULL, NULL),      -- pending, delivery place without state: no client-file row
   ( 8, 1007, NULL, NULL, 2, 1, 'P', NULL, 1,  -9,  -7,  -8, 600, 660, NULL),        -- pending, no street number; SEFAZ 112 enabled
   ( 9, 1015, 1011, NULL, 3, 1, 'P', NULL, 1, -10,  -8,  -9, NULL, NULL, NULL),      -- pending, shipment client 1011
   (10, 1010, NULL, NULL, 1, 1, 'P', NULL, 1, -11,  -9, -10, NULL, NULL, NULL),      -- pending, SEFAZ 112 blocks the client
@@ -57,7 +57,8 @@ SELECT e.c * 10000 + p.n, e.c * 1000 + p.n, e.c, p.cliente, p.remessa, p.local_e
   (24, 1001, NULL, 5001, 1, 1, 'P', 'H',  1,  -8,  -6,  -7, NULL, NULL, NULL),      -- sent and routed (manifest of a route return)
   (25, 1015, NULL, NULL, 3, 1, 'P', 'H',  1,  -8,  -6,  -7, NULL, NULL, NULL),      -- sent and routed (manifest of a route return)
   (26, 1011, NULL, NULL, 2, 2, 'P', NULL, 1,  -7,  -5,  -6, NULL, NULL, NULL),      -- sent; on the trip-monitoring manifest of companies 3, 4, 5
-  (27, 1003, NULL, NULL, 3, 2, 'P', NULL, 1,  -4, NULL, -3, NULL, NULL, NULL)       -- pending without delivery date
+  (27, 1003, NULL, NULL, 3, 2, 'P', NULL, 1,  -4, NULL, -3, NULL, NULL, NULL),      -- pending without delivery date
+  (28, 1006, NULL, NULL, 3, 2, 'P', NULL, 1,  -3,  -1,  -2, NULL, NULL, NULL)       -- client without state: the lists join the client's state, in no list
   ) p (n, cliente, remessa, local_entrega, representante, categoria, situacao, sintegra,
        fechado, d_emissao, d_entrega, d_faturamento, hora_inicial, hora_final, observacao);
 

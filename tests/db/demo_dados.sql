@@ -83,10 +83,12 @@ BEGIN
                WHEN 'F' THEN pd.data_faturamento
                WHEN 'E' THEN pd.data_emissao
                ELSE pd.data_entrega END BETWEEN CURRENT_DATE - 30 AND CURRENT_DATE
-         -- listed only while an item has no label; client, category and representative exist
+         -- listed only while an item has no label; client with its state, category and
+         -- representative exist (inner joins of the lists)
          AND EXISTS (SELECT 1 FROM zepra_ven.item_pedido it
                       WHERE it.sequencial_pedido = pd.sequencial_pedido AND it.rotulo IS NULL)
          AND EXISTS (SELECT 1 FROM zepra_fin.cliente cl
+                       JOIN zepra_mat.estado et ON et.uf = cl.uf
                       WHERE cl.codigo_cliente = coalesce(pd.codigo_cliente_remessa, pd.codigo_cliente))
          AND EXISTS (SELECT 1 FROM zepra_fin.representante r
                       WHERE r.codigo_representante = pd.codigo_representante)
@@ -130,8 +132,13 @@ BEGIN
       ('a client abroad (EX) with orders',
        EXISTS (SELECT 1 FROM zepra_fin.cliente cl JOIN zepra_ven.pedido pd USING (codigo_cliente)
                 WHERE cl.uf = 'EX')),
-      ('a client without state',
-       EXISTS (SELECT 1 FROM zepra_fin.cliente WHERE uf IS NULL)),
+      ('a client without state, with orders',
+       EXISTS (SELECT 1 FROM zepra_fin.cliente cl JOIN zepra_ven.pedido pd USING (codigo_cliente)
+                WHERE cl.uf IS NULL)),
+      ('a pending order whose delivery place has no state',
+       EXISTS (SELECT 1 FROM zepra_ven.pedido pd
+                 JOIN zepra_fin.local_entrega l USING (sequencial_local_entrega)
+                WHERE l.uf IS NULL AND pd.situacao_sintegra IS NULL AND pd.fechado = 1)),
       ('a natural person with CPF',
        EXISTS (SELECT 1 FROM zepra_fin.cliente
                 WHERE tipo_pessoa = 'F' AND length(zepra.so_numero(cgc)) = 11)),
