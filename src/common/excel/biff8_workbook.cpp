@@ -379,10 +379,9 @@ void Sheet::writeText(int row, int column, std::u16string_view text)
         put(row, column, CellKind::Blank, detail::kGeneralXf, 0);
         return;
     }
-    // Check the position before the string enters the shared table.
-    put(row, column, CellKind::Blank, detail::kGeneralXf, 0);
-    cells_.back().kind = CellKind::Text;
-    cells_.back().payload = book_->internString(std::u16string(text));
+    // The position is checked before the string enters the shared table.
+    const std::uint32_t position = cellPosition(row, column);
+    append(position, CellKind::Text, detail::kGeneralXf, book_->internString(std::u16string(text)));
 }
 
 void Sheet::writeNumber(int row, int column, double value, std::string_view numberFormat)
@@ -411,14 +410,23 @@ void Sheet::writeBlank(int row, int column, std::string_view numberFormat)
     put(row, column, CellKind::Blank, book_->xfFor(numberFormat), 0);
 }
 
-void Sheet::put(int row, int column, CellKind kind, std::uint16_t xf, std::uint64_t payload)
+std::uint32_t Sheet::cellPosition(int row, int column)
 {
     if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns)
         throw std::out_of_range("Célula (linha " + std::to_string(row) + ", coluna " +
                                 std::to_string(column) +
                                 ") fora dos limites do Excel 97: linhas 0 a 65535, "
                                 "colunas 0 a 255.");
-    const auto position = static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
+    return static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
+}
+
+void Sheet::put(int row, int column, CellKind kind, std::uint16_t xf, std::uint64_t payload)
+{
+    append(cellPosition(row, column), kind, xf, payload);
+}
+
+void Sheet::append(std::uint32_t position, CellKind kind, std::uint16_t xf, std::uint64_t payload)
+{
     if (!cells_.empty() && position <= cells_.back().position)
         sorted_ = false;
     cells_.push_back(Cell{position, xf, kind, payload});

@@ -80,7 +80,9 @@ private:
     };
 
     Sheet(detail::WorkbookData& book, std::u16string name);
+    static std::uint32_t cellPosition(int row, int column);
     void put(int row, int column, CellKind kind, std::uint16_t xf, std::uint64_t payload);
+    void append(std::uint32_t position, CellKind kind, std::uint16_t xf, std::uint64_t payload);
     void sortCells() const;
 
     detail::WorkbookData* book_;
@@ -107,7 +109,9 @@ public:
     Sheet& addSheet(std::u16string_view name);
 
     std::size_t sheetCount() const noexcept { return sheets_.size(); }
+    // Sheet by position (std::out_of_range beyond the last).
     Sheet& sheet(std::size_t index) { return *sheets_.at(index); }
+    const Sheet& sheet(std::size_t index) const { return *sheets_.at(index); }
 
     // Writes the workbook to path, replacing an existing file only once the new one is
     // complete. Throws std::runtime_error naming the path when the file cannot be

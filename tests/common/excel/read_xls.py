@@ -7,7 +7,7 @@ import xlrd
 
 
 def dump(path):
-    book = xlrd.open_workbook(path, formatting_info=True)
+    book = xlrd.open_workbook(path, formatting_info=True, ragged_rows=True)
     out = {"datemode": book.datemode, "sheets": []}
     for sheet in book.sheets():
         cells = []
@@ -39,7 +39,7 @@ def dump(path):
             "columns": columns,
             "cells": cells,
         })
-    json.dump(out, sys.stdout, ensure_ascii=True)
+    sys.stdout.write(json.dumps(out, ensure_ascii=True))
 
 
 if __name__ == "__main__":

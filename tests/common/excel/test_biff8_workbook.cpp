@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -305,6 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"Grande", 123456789012345.67, "", "General"},
                       NumberCase{"Pequeno", 1e-300, "0.00E+00", "0.00E+00"},
                       NumberCase{"Pi", 3.141592653589793, "", "General"},
+                      NumberCase{"QuaseUmDecimo", 0.09999999999999999, "", "General"},
+                      NumberCase{"MantissaBit32", 1.0 + 0x1p-20, "", "General"},
+                      NumberCase{"MantissaBit33", 1.0 + 0x1p-19, "", "General"},
                       NumberCase{"Subnormal", 5e-324, "", "General"},
                       NumberCase{"Percentual", 0.175, "0.0%", "0.0%"},
                       NumberCase{"FormatoUnicode", 7.0, "0\" caixas ação\"", "0\" caixas ação\""}),
@@ -632,12 +639,92 @@ TEST(Biff8Save, UnwritablePathsFailWithTheirNameAndLeaveNothing)
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+TEST(Biff8Save, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary)
+{
+    TempDir dir;
+    const fs::path target = dir.path() / "PED.xls";
+    std::ofstream(target) << "anterior";
+    Biff8Workbook book;
+    Sheet& sheet = book.addSheet("Pedidos_xls");
+    for (int row = 0; row < 20000; ++row)
+        sheet.writeText(row, 0, "Pedido número " + std::to_string(row));
+
+    // In a child process a file size limit makes the disk fill up halfway.
+    const auto saveWithFullDisk = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            book.save(target);
+        } catch (const std::runtime_error& e) {
+            std::fputs(e.what(), stderr);
+            std::_Exit(std::string(e.what()).find(target.string()) != std::string::npos ? 3 : 4);
+        }
+        std::_Exit(5);
+    };
+    EXPECT_EXIT(saveWithFullDisk(), ::testing::ExitedWithCode(3), "PED.xls");
+
+    std::ifstream in(target);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "anterior");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+}
+
 TEST(Biff8Save, WorkbookWithoutSheetsIsRefused)
 {
     TempDir dir;
     const fs::path target = dir.path() / "vazio.xls";
     EXPECT_THROW(Biff8Workbook().save(target), std::runtime_error);
     EXPECT_FALSE(fs::exists(target));
+}
+
+// ---- a second, stricter consumer, when installed ----
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::erase(text, '\r');
+    return text;
+}
+
+TEST(Biff8LibreOffice, CalcShowsCellsAsFormatted)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice (soffice) not installed";
+    TempDir dir;
+    Biff8Workbook book;
+    Sheet& orders = book.addSheet("Pedidos_xls");
+    orders.writeText(0, 0, "Documento");
+    orders.writeText(0, 1, "Nome");
+    orders.writeText(0, 2, "Dt Prevista de Operacao");
+    orders.writeText(0, 3, "Valor");
+    orders.writeText(1, 0, "PED1");
+    orders.writeText(1, 1, "Ação Ltda € 東京");
+    orders.writeDate(1, 2, 2026, 12, 13);
+    orders.writeNumber(1, 3, 1234.5, "#,##0.00");
+    orders.writeText(2, 0, "PED2");
+    orders.writeText(2, 1, "São Paulo");
+    orders.writeNumber(2, 3, 0.25);
+    Sheet& clients = book.addSheet("Clientes_xls");
+    clients.writeText(0, 0, "ID_Entrada");
+    clients.writeText(1, 0, repeatText("ção€", 3000));
+    book.save(dir.path() / "book.xls");
+
+    // Cells "as shown", UTF-8, every sheet to its own file.
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && soffice -env:UserInstallation=file://" + dir.path().string() +
+                                "/perfil --headless --convert-to 'csv:Text - txt - csv (StarCalc):"
+                                "44,34,76,1,,0,false,true,true,false,false,-1' book.xls "
+                                ">/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(readFile(dir.path() / "book-Pedidos_xls.csv"),
+              "Documento,Nome,Dt Prevista de Operacao,Valor\n"
+              "PED1,Ação Ltda € 東京,13/12/2026,\"1,234.50\"\n"
+              "PED2,São Paulo,,0.25\n");
+    EXPECT_EQ(readFile(dir.path() / "book-Clientes_xls.csv"),
+              "ID_Entrada\n" + repeatText("ção€", 3000) + "\n");
 }
 
 // ---- volume ----

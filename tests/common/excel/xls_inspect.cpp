@@ -173,13 +173,21 @@ WorkbookStructure inspectWorkbook(const std::filesystem::path& path)
     }
 
     // Globals.
+    std::vector<bool> cellXf;  // per XF: usable by cells
     std::vector<std::uint32_t> sheetOffsets;
     std::vector<const BiffRecord*> sst;
     const BiffRecord* extSst = nullptr;
     std::size_t i = 1;
     for (; i < records.size() && records[i].id != 0x000A; ++i) {
         const BiffRecord& r = records[i];
-        if (r.id == 0x0085) {
+        if (r.id == 0x00E0) {
+            const bool style = le16(r.data, 4) & 0x0004;
+            cellXf.push_back(!style);
+            // A cell XF with its own number format must say so, or Excel takes the style's.
+            if (!style && le16(r.data, 2) != 0 && !(r.data.at(9) & 0x04))
+                problems.push_back("cell XF " + std::to_string(cellXf.size() - 1) +
+                                   " does not flag its number format");
+        } else if (r.id == 0x0085) {
             sheetOffsets.push_back(le32(r.data, 0));
             out.sheetNames.push_back(readShortString(r.data, 6));
         } else if (r.id == 0x00FC) {
@@ -256,6 +264,10 @@ WorkbookStructure inspectWorkbook(const std::filesystem::path& path)
                 problems.push_back(where + "cells out of order at row " + std::to_string(row) +
                                    " column " + std::to_string(col));
             previous = key;
+            const std::size_t xf = le16(r.data, 4);
+            if (xf >= cellXf.size() || !cellXf[xf])
+                problems.push_back(where + "cell uses XF " + std::to_string(xf) +
+                                   ", which is no cell XF");
             minRow = std::min(minRow, row);
             maxRow = std::max(maxRow, row);
             minCol = std::min(minCol, col);
