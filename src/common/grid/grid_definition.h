@@ -126,6 +126,10 @@ public:
     /// Colour of the first rule that matches the row; nullopt keeps the style's text colour.
     std::optional<Color> rowTextColor(const db::Dataset& data, size_t row) const;
 
+    /// Columns fitted to the grid's width on screen (their widths kept as proportions).
+    void setAutoWidth(bool on) noexcept { autoWidth_ = on; }
+    bool autoWidth() const noexcept { return autoWidth_; }
+
     GridStyle& style() noexcept { return style_; }
     const GridStyle& style() const noexcept { return style_; }
     PrintSettings& print() noexcept { return print_; }
@@ -138,6 +142,7 @@ private:
     std::vector<RowColorRule> rowColors_;
     GridStyle style_;
     PrintSettings print_;
+    bool autoWidth_ = false;
 };
 
 } // namespace zepra::grid

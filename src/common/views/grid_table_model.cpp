@@ -78,6 +78,12 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return check ? QVariant() : QVariant(grid_->displayText(row, col));
+    case Qt::ToolTipRole: {
+        // long texts (the inconsistencies of a return) are read whole in the tip
+        if (check) return {};
+        const QString t = grid_->displayText(row, col);
+        return t.size() > 30 ? QVariant(t) : QVariant();
+    }
     case Qt::CheckStateRole:
         if (!check) return {};
         return grid::isTicked(grid_->dataset(), row, col.field) ? Qt::Checked : Qt::Unchecked;
@@ -138,7 +144,11 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 
 void GridTableModel::sort(int column, Qt::SortOrder order) {
     changeLayout([&] {
-        if (column < 0 || column >= columnCount()) grid_->clearSort();
+        if (column < 0 || column >= columnCount()) {
+            // a sort the program put on a hidden field is not the header's to remove
+            const auto current = grid_->sortOrder();
+            if (current && columnOf(current->first) >= 0) grid_->clearSort();
+        }
         else grid_->sortBy(columnAt(column).field, order == Qt::AscendingOrder);
     });
 }

@@ -157,6 +157,7 @@ void GridWidget::buildUi() {
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setHighlightSections(false);
     checkDelegate_ = new CheckBoxDelegate(table_);
+    table_->viewport()->installEventFilter(this);
     filterBar_->setObjectName(QStringLiteral("gridFilterRow"));
     footerBar_->setObjectName(QStringLiteral("gridFooter"));
     footerBar_->setAutoFillBackground(true);
@@ -201,8 +202,11 @@ void GridWidget::setGrid(grid::Grid* grid) {
         return;
     }
     model_ = new GridTableModel(*grid_, this);
+    QItemSelectionModel* oldSelection = table_->selectionModel();
     table_->setModel(model_);
-    table_->setSortingEnabled(true);  // sorts by the header's indicator: none at first
+    if (oldSelection) oldSelection->deleteLater();
+    syncSortIndicator();
+    table_->setSortingEnabled(true);  // sorts by the indicator, which mirrors the grid's sort
     connect(model_, &GridTableModel::viewChanged, this, [this] {
         refreshFooter();
         emit viewChanged();
@@ -219,10 +223,21 @@ void GridWidget::setGrid(grid::Grid* grid) {
 void GridWidget::reload() {
     if (!model_) return;
     model_->reload();
+    syncSortIndicator();
     applyStyle();
     rebuildBars();
     applyColumnWidths();
     refreshFooter();
+}
+
+void GridWidget::syncSortIndicator() {
+    int section = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (const auto sort = grid_->sortOrder()) {
+        section = model_->columnOf(sort->first);
+        order = sort->second ? Qt::AscendingOrder : Qt::DescendingOrder;
+    }
+    table_->horizontalHeader()->setSortIndicator(section, order);
 }
 
 void GridWidget::rowsChanged() {
@@ -273,8 +288,39 @@ void GridWidget::applyColumnWidths() {
         if (col.width > 0) table_->setColumnWidth(c, col.width);
         else table_->resizeColumnToContents(c);
     }
+    naturalWidths_.clear();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        naturalWidths_.push_back(std::max(table_->columnWidth(c), 16));
+    if (grid_->definition().autoWidth()) fitColumns();
     filterBar_->relayout();
     footerBar_->relayout();
+}
+
+void GridWidget::fitColumns() {
+    const int n = model_ ? model_->columnCount() : 0;
+    if (n == 0) return;
+    if (naturalWidths_.size() != static_cast<size_t>(n)) return;
+    const std::vector<int>& base = naturalWidths_;
+    double total = 0;
+    for (int w : base) total += w;
+    if (total <= 0) return;
+    const int available = table_->viewport()->width();
+    int used = 0;
+    for (int c = 0; c < n; ++c) {
+        const int w = c == n - 1 ? available - used
+                                 : static_cast<int>(base[static_cast<size_t>(c)] * available / total);
+        // the last column takes what rounding left over
+        table_->setColumnWidth(c, std::max(w, 16));
+        used += w;
+    }
+}
+
+bool GridWidget::eventFilter(QObject* watched, QEvent* event) {
+    // the viewport's width is what the fitted columns share (it shrinks with a scroll bar)
+    if (watched == table_->viewport() && event->type() == QEvent::Resize && grid_ &&
+        grid_->definition().autoWidth())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void GridWidget::refreshFooter() {

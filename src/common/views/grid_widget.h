@@ -60,6 +60,9 @@ public:
     /// Opens the print preview of the grid (not modal).
     QPrintPreviewDialog* printPreview();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     /// The user ticked or unticked a row.
     void tickToggled(size_t datasetRow, bool ticked);
@@ -77,6 +80,7 @@ private:
     QStyledItemDelegate* checkDelegate_ = nullptr;
     std::map<QString, QLineEdit*> filterEdits_;  // by upper-case field
     std::vector<QLabel*> footerLabels_;
+    std::vector<int> naturalWidths_;  // per column, before fitting to the width
     bool filterRowVisible_ = true;
 
     void buildUi();
@@ -85,6 +89,8 @@ private:
     void refreshFooter();
     void applyColumnWidths();
     void syncCurrentRow();
+    void syncSortIndicator();
+    void fitColumns();
 };
 
 } // namespace zepra::views

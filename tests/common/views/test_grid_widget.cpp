@@ -156,6 +156,41 @@ TEST_F(GridWidgetTest, HeaderClicksCycleTheSortOfTheSharedView) {
     }
 }
 
+TEST(GridWidgetBinding, ASortOfTheCoreSurvivesBindingAndShowsInTheHeader) {
+    db::Dataset data;
+    testdata::fillOrders(data);
+    grid::Grid visible(data, testdata::ordersGrid());
+    visible.sortBy("TOTAL_PESO", false);
+    GridWidget a(visible);
+    EXPECT_EQ(a.table()->horizontalHeader()->sortIndicatorSection(), a.model()->columnOf("TOTAL_PESO"));
+    EXPECT_EQ(a.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(a.model()->datasetRow(0), 4u);
+
+    grid::Grid hidden(data, testdata::ordersGrid());
+    hidden.sortBy("SITUACAO", false);  // a hidden field: R, C, then the A rows
+    GridWidget b(hidden);
+    ASSERT_TRUE(hidden.sortOrder().has_value());
+    EXPECT_EQ(b.model()->datasetRow(0), 3u);
+    EXPECT_EQ(b.model()->datasetRow(1), 1u);
+}
+
+TEST(GridWidgetBinding, AutoWidthFillsTheTableKeepingProportions) {
+    db::Dataset data;
+    testdata::fillOrders(data);
+    grid::GridDefinition def;
+    def.addColumn("SEQUENCIAL_PEDIDO", "Código", 100);
+    def.addColumn("RAZAO_SOCIAL", "Cliente", 300);
+    def.setAutoWidth(true);
+    grid::Grid g(data, def);
+    GridWidget w(g);
+    w.resize(900, 300);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int a = w.table()->columnWidth(0), b = w.table()->columnWidth(1);
+    EXPECT_EQ(a + b, w.table()->viewport()->width());
+    EXPECT_NEAR(static_cast<double>(b) / a, 3.0, 0.1);
+}
+
 TEST_F(GridWidgetTest, SortKeepsTheFocusOnTheSameOrder) {
     clickCell(1, col("RAZAO_SOCIAL"));  // order 102
     clickHeader(col("TOTAL_PESO"));     // ascending: 104 103 102 101 105
