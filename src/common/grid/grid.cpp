@@ -4,6 +4,20 @@
 
 namespace zepra::grid {
 
+namespace {
+
+// "0" for the invert rule: zero, null or a blank text.
+bool isZero(const QVariant& v) {
+    if (isNull(v)) return true;
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.isEmpty() || t.toDouble() == 0.0;
+    }
+    return v.toDouble() == 0.0;
+}
+
+} // namespace
+
 bool isTicked(const db::Dataset& data, size_t row, const QString& field) {
     const QVariant& v = data.value(row, field);
     if (isNull(v)) return false;
@@ -46,13 +60,8 @@ size_t tickVisibleRows(db::Dataset& data, const db::DatasetView& view, const QSt
     // the tick column), but the rows to visit are those shown when the user pressed.
     const std::vector<size_t> rows = view.rows();
     for (size_t row : rows) {
-        bool tick = mode == TickMode::Tick;
-        if (mode == TickMode::Invert) {
-            const QVariant& v = data.value(row, column);
-            tick = isNull(v) || v.toDouble() == 0.0;
-            if (v.typeId() == QMetaType::QString) tick = v.toString().trimmed().isEmpty() ||
-                                                          v.toString().trimmed() == QLatin1String("0");
-        }
+        const bool tick = mode == TickMode::Invert ? isZero(data.value(row, column))
+                                                   : mode == TickMode::Tick;
         data.setValue(row, column, tick ? one : zero);
     }
     return rows.size();
