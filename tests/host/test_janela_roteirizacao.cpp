@@ -34,8 +34,9 @@ TEST_P(RelogioTeste, AberturaModal) {
     const QDateTime local = kServidor.addSecs(GetParam().localMenosServidor);
     host::DefineRelogios({[] { return kServidor; }, [local] { return local; }});
     bool existiaDuranteAExibicao = false;
-    executor.acao = [&](QDialog&) {
+    executor.acao = [&](QDialog& j) {
         existiaDuranteAExibicao = !host::F_IntegracaoPedidosRoteirizacao.isNull();
+        if (j.objectName() == kAviso) test::salvaTela(j, QStringLiteral("aviso_relogio"));
         return QDialog::Accepted;
     };
 

@@ -10,6 +10,22 @@ ProcessarContabilizacaoInconsistencia::ProcessarContabilizacaoInconsistencia(
     const db::Connection& conexao)
     : conexao_(conexao) {}
 
+grid::GridDefinition ProcessarContabilizacaoInconsistencia::DefinicaoGrade() {
+    grid::GridDefinition d;
+    const struct {
+        const char* campo;
+        const char* legenda;
+        int largura;
+    } colunas[] = {{"CODIGO_EMPRESA", "Empresa", 70}, {"DATA", "Data", 80},
+                   {"CHAVE", "Chave", 120},          {"ESPECIE", "Espécie", 90},
+                   {"DOCUMENTO", "Documento", 100},  {"DESCRICAO", "Descrição", 380}};
+    for (const auto& c : colunas)
+        d.addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.legenda), c.largura)
+            .headerAlignment = grid::Alignment::Center;
+    d.addSummary({QStringLiteral("CODIGO_EMPRESA"), grid::SummaryKind::Count, QStringLiteral("Total:,0")});
+    return d;
+}
+
 void ProcessarContabilizacaoInconsistencia::FormCreate() {
     sEmpresaContabil = NomeEmpresa(conexao_, EmpresaAtual(conexao_));
     const auto& formato = FormatoModulo();

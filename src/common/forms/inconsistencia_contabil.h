@@ -4,6 +4,7 @@
 // every path.
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
+#include "common/grid/grid.h"
 
 #include <QString>
 
@@ -32,6 +33,11 @@ public:
     QString sPeriodoContabil;
     /// The inconsistencies of this connection, by date then kind.
     db::Dataset Q_Inconsistencia{SqlInconsistencia};
+    /// What the window's grid shows of them: six columns, headers centred, the row count
+    /// under Empresa ("Total:,0").
+    grid::Grid Grade{Q_Inconsistencia, DefinicaoGrade()};
+
+    static grid::GridDefinition DefinicaoGrade();
 
     /// Creation: the current company's name and "<server date> a <server date>".
     void FormCreate();

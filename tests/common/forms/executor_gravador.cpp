@@ -1,5 +1,6 @@
 #include "executor_gravador.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -20,6 +21,10 @@ int ExecutorGravador::Executa(QDialog& janela) {
         e.texto = memo->toPlainText();
     exibidas.push_back(e);
     janela.show();
+    // what the modal loop does before the user sees the window: deferred deletions and
+    // pending layout and paint events
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     int resultado = QDialog::Accepted;
     try {
         if (acao) resultado = acao(janela);

@@ -3,6 +3,8 @@
 #include "aplicacao_teste.h"
 #include "common/forms/excecao.h"
 #include "common/forms/views/global_form5.h"
+#include "common/grid/grid.h"
+#include "common/views/grid_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,16 @@ public:
         gradeComponente = new QTableView(AreaCliente());
         gradeComponente->setModel(modelo);
         gradeComponente->setProperty("gradeComponente", true);
+        dados.defineColumns({{QStringLiteral("CODIGO"), 0, db::ValueKind::Integer},
+                             {QStringLiteral("NOME"), 0, db::ValueKind::Text}});
+        dados.appendRow({1, QStringLiteral("Um")});
+        dados.appendRow({2, QStringLiteral("Dois")});
+        grid::GridDefinition definicao;
+        definicao.addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"));
+        definicao.addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
+        gradeDados = std::make_unique<grid::Grid>(dados, definicao);
+        gradeModulo = new views::GridWidget(*gradeDados, AreaCliente());
+        gradeModulo->setFilterRowVisible(false);
         edtFim = new QLineEdit(AreaCliente());
         auto* f = new QFormLayout(AreaCliente());
         f->addRow(QStringLiteral("Código:"), edtCodigo);
@@ -49,6 +61,7 @@ public:
         f->addRow(QStringLiteral("Observação:"), memo);
         f->addRow(QStringLiteral("Grade:"), grade);
         f->addRow(QStringLiteral("Outra grade:"), gradeComponente);
+        f->addRow(QStringLiteral("Grade do módulo:"), gradeModulo);
         f->addRow(QStringLiteral("Fim:"), edtFim);
     }
 
@@ -63,6 +76,9 @@ public:
     QPlainTextEdit* memo;
     QTableView* grade;
     QTableView* gradeComponente;
+    db::Dataset dados;
+    std::unique_ptr<grid::Grid> gradeDados;
+    views::GridWidget* gradeModulo;
     QLineEdit* edtFim;
     QStandardItemModel* modelo;
 };
@@ -90,6 +106,11 @@ protected:
 TEST_F(BaseForms, LayoutHerdado) {
     TF_Global_Form5 global;
     EXPECT_EQ(global.windowTitle(), QStringLiteral("<Inserir um Título>"));
+    global.resize(400, 200);
+    global.show();
+    EXPECT_FALSE(test::salvaTela(global, QStringLiteral("tf_global_form5")).isEmpty());
+    EXPECT_EQ(global.minimumSize(), global.maximumSize());  // single border
+    EXPECT_NE(janela->minimumSize(), janela->maximumSize());  // sizeable
     EXPECT_EQ(janela->Panel_ToolBar->height(), 37);
     EXPECT_EQ(janela->Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(janela->Panel_TopToolBar->height(), 5);
@@ -155,11 +176,19 @@ TEST_F(BaseForms, EnterNaGradeIgnoraColunaOculta) {
 }
 
 TEST_F(BaseForms, EnterNaGradeDeComponenteVaiAoProximo) {
+    // a table marked as a toolkit grid, and the module's grid widget
     foca(janela->gradeComponente);
     janela->gradeComponente->setCurrentIndex(janela->modelo->index(0, 0));
     QTest::keyClick(janela->gradeComponente, Qt::Key_Return);
-    EXPECT_EQ(janela->focusWidget(), janela->edtFim);
+    EXPECT_NE(janela->focusWidget(), janela->gradeComponente);
     EXPECT_EQ(janela->gradeComponente->currentIndex().column(), 0);
+
+    QTableView* tabela = janela->gradeModulo->table();
+    foca(tabela);
+    tabela->setCurrentIndex(tabela->model()->index(0, 0));
+    QTest::keyClick(tabela, Qt::Key_Return);
+    EXPECT_EQ(janela->focusWidget(), janela->edtFim);
+    EXPECT_EQ(tabela->currentIndex().column(), 0);
 }
 
 TEST_F(BaseForms, OutrasTeclasPassam) {

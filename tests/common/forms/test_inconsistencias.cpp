@@ -4,6 +4,8 @@
 #include "common/forms/inconsistencia_contabil.h"
 #include "common/forms/views/f_erro.h"
 #include "common/forms/views/f_processar_contabilizacao_inconsistencia.h"
+#include "common/views/grid_table_model.h"
+#include "common/views/grid_widget.h"
 #include "executor_gravador.h"
 #include "support/test_database.h"
 
@@ -187,6 +189,11 @@ TEST_F(Inconsistencias, ImprimeORelatorio) {
         EXPECT_EQ(w.B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
         paginas = w.B_ImprimeClick();
         empresa = w.Relatorio.pplbEmpresa;
+        // the same pages as pictures
+        const std::vector<QImage> imagens = w.Relatorio.Paginas();
+        EXPECT_EQ(static_cast<int>(imagens.size()), paginas);
+        if (!imagens.empty())
+            imagens.front().save(QStringLiteral(ZEPRA_PASTA_TELAS "/relatorio_inconsistencias_p1.png"));
         return QDialog::Accepted;
     };
     erro.Translate(nullptr, QString::fromUtf8(kMensagem));

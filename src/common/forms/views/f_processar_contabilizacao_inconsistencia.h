@@ -8,14 +8,14 @@
 #include <functional>
 #include <memory>
 
-class QAbstractTableModel;
 class QPrinter;
-class QTableView;
 class QToolButton;
 
-namespace zepra::forms {
+namespace zepra::views {
+class GridWidget;
+}
 
-class RodapeGrade;
+namespace zepra::forms {
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5, public JanelaInconsistencias {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     QToolButton* B_Imprime;
-    QTableView* cxGrid_Inconsistencia;
+    views::GridWidget* cxGrid_Inconsistencia;
     RelatorioInconsistencias Relatorio;
 
     /// Where B_Imprime prints; by default the workstation's default printer. Replaced by a
@@ -51,9 +51,6 @@ public:
     int B_ImprimeClick();
     void RelatorioBeforePrint();
 
-private:
-    QAbstractTableModel* modelo_;
-    RodapeGrade* rodape_;
 };
 
 } // namespace zepra::forms

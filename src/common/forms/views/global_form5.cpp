@@ -55,6 +55,15 @@ private:
     TF_Global_Form5* f_;
 };
 
+// Grids of the grid toolkit (the module's grid widget, or a table marked "gradeComponente")
+// are not data grids: Enter moves the focus on there.
+bool ehGradeDeComponente(const QTableView* grade, const QWidget* janela) {
+    if (grade->property("gradeComponente").toBool()) return true;
+    for (const QWidget* p = grade->parentWidget(); p && p != janela; p = p->parentWidget())
+        if (p->inherits("zepra::views::GridWidget")) return true;
+    return false;
+}
+
 bool ehMemo(const QWidget* w) {
     return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
 }
@@ -152,6 +161,7 @@ void TF_Global_Form5::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!centrada_) {
         centrada_ = true;
+        if (!redimensionavel_) setFixedSize(size());
         if (QScreen* tela = screen()) {
             QRect area = tela->availableGeometry();
             move(area.center() - QPoint(width() / 2, height() / 2));
@@ -163,6 +173,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    redimensionavel_ = true;
 
     B_Sair = AdicionaBotao(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                            QStringLiteral("Fechar a tela"), 65);
@@ -201,7 +212,7 @@ bool TF_Single_Form5::FormKeyPress(QKeyEvent* e) {
     const QWidget* controle = controleDoFoco(foco, this);
     if (ehMemo(controle)) return false;
     if (auto* grade = qobject_cast<QTableView*>(const_cast<QWidget*>(controle));
-        grade && !grade->property("gradeComponente").toBool()) {
+        grade && !ehGradeDeComponente(grade, this)) {
         proximaColuna(grade);
         return false;
     }

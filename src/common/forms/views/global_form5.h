@@ -38,6 +38,9 @@ protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
+    /// Single border (false) or sizeable (true).
+    bool redimensionavel_ = false;
+
 private:
     QWidget* areaCliente_;
     bool centrada_ = false;
@@ -63,8 +66,9 @@ public:
     /// Key preview. Enter outside a memo or a data grid moves the focus to the next control
     /// and is swallowed; in a data grid (QTableView) it selects the next column, from the last
     /// back to the first, and goes on to the grid; in a memo it is left alone. Returns whether
-    /// the key was swallowed. A QTableView with the property "gradeComponente" set to true is a
-    /// grid of the grid toolkit: Enter moves the focus on there, too.
+    /// the key was swallowed. The module's grid widget (zepra::views::GridWidget) and a
+    /// QTableView with the property "gradeComponente" set to true are grids of the grid
+    /// toolkit, not data grids: Enter moves the focus on there, too.
     virtual bool FormKeyPress(QKeyEvent* e);
 
 protected:

@@ -54,8 +54,40 @@ int RelatorioInconsistencias::Print(QPrinter& impressora) {
     const double escala = impressora.resolution() / 72.0;
     p.scale(escala, escala);
     const QRectF area = impressora.pageLayout().paintRect(QPageLayout::Point);
-    const double largura = area.width(), altura = area.height();
+    const int paginas = pinta(p, area.width(), area.height(), [&] { impressora.newPage(); });
+    p.end();
+    return paginas;
+}
 
+std::vector<QImage> RelatorioInconsistencias::Paginas(double pontosPorPolegada) {
+    if (BeforePrint) BeforePrint();
+    const QPageLayout pagina(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const QRectF inteira = pagina.fullRect(QPageLayout::Point);
+    const QRectF area = pagina.paintRect(QPageLayout::Point);
+    const double escala = pontosPorPolegada / 72.0;
+    std::vector<QImage> imagens;
+    QPainter p;
+    auto comeca = [&] {
+        imagens.emplace_back(QSize(qRound(inteira.width() * escala), qRound(inteira.height() * escala)),
+                             QImage::Format_RGB32);
+        imagens.back().fill(Qt::white);
+        p.begin(&imagens.back());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(escala, escala);
+        p.translate(area.topLeft());
+    };
+    comeca();
+    pinta(p, area.width(), area.height(), [&] {
+        p.end();
+        comeca();
+    });
+    p.end();
+    return imagens;
+}
+
+int RelatorioInconsistencias::pinta(QPainter& p, double largura, double altura,
+                                    const std::function<void()>& novaPagina) {
     std::vector<double> larguras;
     double fixas = 0;
     for (const auto& c : kColunas) fixas += c.largura;
@@ -118,7 +150,7 @@ int RelatorioInconsistencias::Print(QPrinter& impressora) {
             alturaLinha = std::max(alturaLinha, r.height() + 2);
         }
         if (y + alturaLinha > altura - rodape && y > 90) {
-            impressora.newPage();
+            novaPagina();
             cabecalho();
             p.setFont(fonte(8));
         }
@@ -129,7 +161,6 @@ int RelatorioInconsistencias::Print(QPrinter& impressora) {
         }
         y += alturaLinha;
     }
-    p.end();
     return pagina;
 }
 

@@ -5,10 +5,13 @@
 #include "common/db/dataset.h"
 
 #include <QDate>
+#include <QImage>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
+class QPainter;
 class QPrinter;
 
 namespace zepra::forms {
@@ -28,9 +31,15 @@ public:
     /// Paints every page on the printer, set to A4 portrait; returns the number of pages.
     /// Throws std::runtime_error when the printer cannot be opened.
     int Print(QPrinter& impressora);
+    /// The same pages as pictures (A4 portrait, same margins) at the given resolution.
+    std::vector<QImage> Paginas(double pontosPorPolegada = 96);
 
 private:
     const db::Dataset& dados_;
+
+    // Paints the report on a page of `largura` x `altura` points (the painter already scaled
+    // to points); `novaPagina` starts the next page on the painter. Returns the page count.
+    int pinta(QPainter& p, double largura, double altura, const std::function<void()>& novaPagina);
 };
 
 } // namespace zepra::forms
