@@ -68,7 +68,8 @@ public:
         try {
             book_.save(toPath(path));
         } catch (const std::exception& e) {
-            throw ExportError(cannotWrite(path, QString::fromUtf8(e.what())).toStdString());
+            // the workbook's own message already names the file
+            throw ExportError(e.what());
         }
     }
 
