@@ -33,10 +33,13 @@ protected:
         return admin.queryValue("SELECT count(*)::int FROM zepra.zepra_session_conexao").toInt();
     }
 
-    int executa(const QStringList& argumentos, QString* saidaErro = nullptr) {
+    int executa(const QStringList& argumentos, QString* saidaErro = nullptr, bool comTela = true) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (comTela) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZEPRA_HOST_EXE), argumentos);
         if (!p.waitForFinished(120000)) return -1;
@@ -70,6 +73,17 @@ TEST_F(ZepraHost, SemModuloAsLinhasFicam) {
     EXPECT_EQ(executa(base() << "--biblioteca" << "/nao/existe/libzepra_roteirizacao.so" << "--sem-janela", &erro), 1);
     EXPECT_TRUE(erro.contains(QStringLiteral("/nao/existe"))) << erro.toStdString();
     EXPECT_EQ(linhasDeTodasAsConexoes(), 3);  // USER NAME, LANGUAGE, DEFAULT COMPANY
+    admin.execute("DELETE FROM zepra.zepra_session_conexao");
+}
+
+TEST_F(ZepraHost, SemTelaNaoDerrubaOHost) {
+    // no display at all: the module cannot create its windows; it says so and returns, and
+    // the host goes on (its connection intact, its rows untouched)
+    admin.execute("DELETE FROM zepra.zepra_session_conexao");
+    QString erro;
+    EXPECT_EQ(executa(base() << "--sem-janela", &erro, false), 0) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("Nenhuma tela disponível"))) << erro.toStdString();
+    EXPECT_EQ(linhasDeTodasAsConexoes(), 3);
     admin.execute("DELETE FROM zepra.zepra_session_conexao");
 }
 
