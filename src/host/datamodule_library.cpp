@@ -18,7 +18,7 @@ int IdiomaDoParametro(const QString& valor) {
 
 double EmpresaDoParametro(const QString& valor) {
     QString texto = valor.trimmed();
-    texto.replace(forms::FormatoModulo().DecimalSeparator, QLatin1Char('.'));
+    texto.replace(forms::FormatoModulo().decimalSeparator, QLatin1Char('.'));
     bool ok = false;
     double n = texto.toDouble(&ok);
     return ok ? n : 1.0;

@@ -148,7 +148,7 @@ void InicializaModulo() {
     if (!F_Erro) F_Erro = new forms::TF_Erro();
     if (!DataModule_Library) DataModule_Library = new TDataModule_Library(forms::PastaExecutavelHost());
     F_Erro->DefineConexao(&DataModule_Library->Database1.Conexao());
-    forms::FormatoModulo().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    forms::FormatoModulo().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     e.inicializado = true;
 }
 

@@ -32,7 +32,7 @@ TEST_F(ModuloTeste, LeOsParametrosEmOrdemEApagaOs) {
     EXPECT_EQ(db.Handle(), host.pg());
     EXPECT_EQ(db.Conexao().queryValue("SELECT pg_backend_pid()").toInt(), PQbackendPID(host.pg()));
     EXPECT_TRUE(forms::ManipuladorExcecaoInstalado());
-    EXPECT_EQ(forms::FormatoModulo().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(forms::FormatoModulo().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
 }
 
 struct CasoIdioma {

@@ -1,39 +1,25 @@
 #include "configuracao_modulo.h"
 
+#include "common/grid/display_format.h"
+
 namespace zepra::forms {
 
-QString PadraoQt(const QString& padraoErp, bool data) {
-    QString out;
-    out.reserve(padraoErp.size());
-    for (QChar c : padraoErp) {
-        switch (c.toLower().unicode()) {
-        case 'm': out += data ? QLatin1Char('M') : QLatin1Char('m'); break;  // month in a date
-        case 'n': out += QLatin1Char('m'); break;                            // minutes
-        case 'h': out += QLatin1Char('H'); break;                            // 24-hour clock
-        case 'd': case 'y': case 's': case 'z': out += c.toLower(); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString ConfiguracaoRegional::padraoDataQt() const { return PadraoQt(ShortDateFormat, true); }
-
-QString ConfiguracaoRegional::padraoHoraQt() const { return PadraoQt(LongTimeFormat, false); }
-
-QString ConfiguracaoRegional::DateToStr(const QDate& data) const {
-    return data.isValid() ? data.toString(padraoDataQt()) : QString();
-}
-
-QString ConfiguracaoRegional::DateTimeToStr(const QDateTime& dataHora) const {
-    if (!dataHora.isValid()) return {};
-    if (dataHora.time() == QTime(0, 0)) return DateToStr(dataHora.date());
-    return DateToStr(dataHora.date()) + QLatin1Char(' ') + dataHora.time().toString(padraoHoraQt());
-}
-
-ConfiguracaoRegional& FormatoModulo() {
-    static ConfiguracaoRegional configuracao;
+grid::FormatSettings& FormatoModulo() {
+    static grid::FormatSettings configuracao = grid::FormatSettings::brazilian();
     return configuracao;
+}
+
+QString DateToStr(const QDate& data) {
+    if (!data.isValid()) return {};
+    return grid::formatDateTime(FormatoModulo().shortDateFormat, QDateTime(data, QTime(0, 0)),
+                                FormatoModulo());
+}
+
+QString DateTimeToStr(const QDateTime& dataHora) {
+    if (!dataHora.isValid()) return {};
+    const auto& f = FormatoModulo();
+    if (dataHora.time() == QTime(0, 0)) return DateToStr(dataHora.date());
+    return grid::formatDateTime(f.shortDateFormat + QLatin1Char(' ') + f.longTimeFormat, dataHora, f);
 }
 
 } // namespace zepra::forms

@@ -28,9 +28,8 @@ grid::GridDefinition ProcessarContabilizacaoInconsistencia::DefinicaoGrade() {
 
 void ProcessarContabilizacaoInconsistencia::FormCreate() {
     sEmpresaContabil = NomeEmpresa(conexao_, EmpresaAtual(conexao_));
-    const auto& formato = FormatoModulo();
-    QString inicio = formato.DateToStr(DataHoraServidor(conexao_).date());
-    QString fim = formato.DateToStr(DataHoraServidor(conexao_).date());
+    QString inicio = DateToStr(DataHoraServidor(conexao_).date());
+    QString fim = DateToStr(DataHoraServidor(conexao_).date());
     sPeriodoContabil = inicio + QStringLiteral(" a ") + fim;
 }
 

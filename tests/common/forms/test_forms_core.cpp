@@ -123,15 +123,13 @@ TEST(Excecao, ManipuladorQueFalhaNaoPropaga) {
 // ---- module formats ----
 
 TEST(ConfiguracaoModulo, FormatoCurtoDeData) {
-    ConfiguracaoRegional c;
-    EXPECT_EQ(c.ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
-    EXPECT_EQ(c.DateToStr(QDate(2024, 3, 7)), QStringLiteral("07/03/2024"));
-    EXPECT_EQ(c.DateTimeToStr(QDateTime(QDate(2024, 3, 7), QTime(0, 0))), QStringLiteral("07/03/2024"));
-    EXPECT_EQ(c.DateTimeToStr(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9))),
+    EXPECT_EQ(FormatoModulo().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(FormatoModulo().decimalSeparator, QLatin1Char(','));
+    EXPECT_EQ(DateToStr(QDate(2024, 3, 7)), QStringLiteral("07/03/2024"));
+    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2024, 3, 7), QTime(0, 0))), QStringLiteral("07/03/2024"));
+    EXPECT_EQ(DateTimeToStr(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9))),
               QStringLiteral("07/03/2024 14:05:09"));
-    EXPECT_EQ(c.DateToStr(QDate()), QString());
-    EXPECT_EQ(PadraoQt(QStringLiteral("yyyy-mm-dd"), true), QStringLiteral("yyyy-MM-dd"));
-    EXPECT_EQ(PadraoQt(QStringLiteral("hh:nn:ss"), false), QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(DateToStr(QDate()), QString());
 }
 
 // ---- installation settings ----

@@ -35,8 +35,8 @@ QString textoCampo(const db::Dataset& d, size_t linha, const QString& campo) {
     if (c < 0) return {};
     const QVariant& v = d.value(linha, c);
     if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDate) return FormatoModulo().DateToStr(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime) return FormatoModulo().DateToStr(v.toDateTime().date());
+    if (v.typeId() == QMetaType::QDate) return DateToStr(v.toDate());
+    if (v.typeId() == QMetaType::QDateTime) return DateToStr(v.toDateTime().date());
     return v.toString();
 }
 
@@ -105,7 +105,7 @@ int RelatorioInconsistencias::pinta(QPainter& p, double largura, double altura,
         p.drawText(faixa, Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Zepra - Sistemas Corporativos - RB"));
         p.drawText(faixa, Qt::AlignHCenter | Qt::AlignVCenter,
-                   QStringLiteral("Emissão: ") + FormatoModulo().DateToStr(DataEmissao));
+                   QStringLiteral("Emissão: ") + DateToStr(DataEmissao));
         p.drawText(faixa, Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("Pag.: ") + QString::number(pagina));
     };
