@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "localizar.h"
+
 #include "common/db/error.h"
 #include "common/mensagem_erro.h"
 #include "common/u_zepra.h"
@@ -69,6 +71,8 @@ int requireEmpresa(Context& ctx) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"sessao", "mostra a hora do servidor, o usuário e a empresa da sessão", sessao},
+        {"localizar", "lista a página --pagina pendentes|enviados|inconsistentes|roteirizados|"
+                      "clientes do período (tabela, ou --csv)", localizar},
     };
     return list;
 }

@@ -1,0 +1,143 @@
+#include "localizar.h"
+
+#include "routing/integracao_pedidos_roteirizacao.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace zepra::cli {
+namespace {
+
+using routing::PaginaPedidos;
+using routing::PaginaPrincipal;
+using routing::TF_IntegracaoPedidosRoteirizacao;
+
+bool alinhaDireita(const grid::Grid& grade, const grid::ColumnSpec& coluna) {
+    if (coluna.kind == grid::ColumnKind::CheckBox) return false;
+    if (coluna.alignment == grid::Alignment::Right) return true;
+    if (coluna.alignment != grid::Alignment::Default) return false;
+    const int c = grade.dataset().columnIndex(coluna.field);
+    if (c < 0) return false;
+    const auto kind = grade.dataset().columns()[static_cast<size_t>(c)].kind;
+    return kind == db::ValueKind::Integer || kind == db::ValueKind::Number;
+}
+
+QString campoCsv(const QString& texto) {
+    if (!texto.contains(u';') && !texto.contains(u'"') && !texto.contains(u'\n') &&
+        !texto.contains(u'\r'))
+        return texto;
+    QString t = texto;
+    t.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + t + u'"';
+}
+
+QString umaLinha(QString texto) {
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    texto.replace(u'\r', u' ');
+    texto.replace(u'\n', u' ');
+    return texto;
+}
+
+} // namespace
+
+void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
+    const auto colunas = grade.definition().visibleColumns();
+    const auto& linhas = grade.view().rows();
+
+    std::vector<std::vector<QString>> tabela;
+    tabela.reserve(linhas.size() + 1);
+    std::vector<QString> cabecalho;
+    for (const auto* c : colunas) cabecalho.push_back(c->caption);
+    tabela.push_back(std::move(cabecalho));
+    for (size_t r : linhas) {
+        std::vector<QString> linha;
+        linha.reserve(colunas.size());
+        for (const auto* c : colunas) linha.push_back(grade.displayText(r, *c));
+        tabela.push_back(std::move(linha));
+    }
+
+    if (csv) {
+        for (const auto& linha : tabela) {
+            QString texto;
+            for (size_t i = 0; i < linha.size(); ++i) {
+                if (i) texto += u';';
+                texto += campoCsv(linha[i]);
+            }
+            out << texto.toStdString() << '\n';
+        }
+        return;
+    }
+
+    std::vector<qsizetype> largura(colunas.size(), 0);
+    for (auto& linha : tabela)
+        for (size_t i = 0; i < linha.size(); ++i) {
+            linha[i] = umaLinha(linha[i]);
+            largura[i] = std::max(largura[i], linha[i].size());
+        }
+    std::vector<bool> direita;
+    for (const auto* c : colunas) direita.push_back(alinhaDireita(grade, *c));
+    for (size_t l = 0; l < tabela.size(); ++l) {
+        QString texto;
+        for (size_t i = 0; i < colunas.size(); ++i) {
+            if (i) texto += QStringLiteral("  ");
+            const QString& v = tabela[l][i];
+            const bool ultima = i + 1 == colunas.size();
+            if (direita[i] && l > 0)
+                texto += v.rightJustified(largura[i]);
+            else
+                texto += ultima ? v : v.leftJustified(largura[i]);
+        }
+        while (texto.endsWith(u' ')) texto.chop(1);
+        out << texto.toStdString() << '\n';
+    }
+}
+
+int localizar(Context& ctx) {
+    const auto pagina = takeOption(ctx.args, "pagina");
+    const bool csv = takeFlag(ctx.args, "csv");
+    if (!ctx.args.isEmpty())
+        throw UsageError(("opção desconhecida em localizar: " + ctx.args.join(' ')).toStdString());
+    if (!pagina)
+        throw UsageError("localizar precisa de --pagina pendentes|enviados|inconsistentes|roteirizados|clientes");
+
+    TF_IntegracaoPedidosRoteirizacao janela(ctx.conn, ctx.ui);
+    janela.FormCreate();
+    janela.FormShow();
+    janela.SelecionaEmpresa(requireEmpresa(ctx));
+
+    const grid::Grid* grade = nullptr;
+    auto& e = janela.estado;
+    if (*pagina == QLatin1String("clientes")) {
+        e.pgPrincipal = PaginaPrincipal::CargaInicial;
+        if (ctx.de) e.cxDtInicialCargaDados = *ctx.de;
+        if (ctx.ate) e.cxDtFinalCargaDados = *ctx.ate;
+        grade = &janela.cxGridCargaClientesDBTV;
+    } else {
+        e.pgPrincipal = PaginaPrincipal::Pedidos;
+        if (ctx.de) e.edtDataInicial = *ctx.de;
+        if (ctx.ate) e.edtDataFinal = *ctx.ate;
+        if (*pagina == QLatin1String("pendentes")) {
+            e.pgPedidos = PaginaPedidos::Pendentes;
+            grade = &janela.cxGridPendentesDBTV;
+        } else if (*pagina == QLatin1String("enviados")) {
+            e.pgPedidos = PaginaPedidos::Enviados;
+            grade = &janela.cxGridEnviadosDBTV;
+        } else if (*pagina == QLatin1String("inconsistentes")) {
+            e.pgPedidos = PaginaPedidos::Inconsistentes;
+            grade = &janela.cxGridInsocnsistentesDBTV;
+        } else if (*pagina == QLatin1String("roteirizados")) {
+            e.pgPedidos = PaginaPedidos::Roteirizados;
+            grade = &janela.cxGridRotaDBTableView1;
+        } else {
+            throw UsageError(("página desconhecida: " + *pagina).toStdString());
+        }
+    }
+
+    if (!janela.B_LocalizarClick()) return 1;
+    imprimeGrid(*grade, std::cout, csv);
+    std::cout.flush();
+    return 0;
+}
+
+} // namespace zepra::cli

@@ -1,0 +1,21 @@
+#pragma once
+// "localizar": the list of one page of the routing window, printed as the grid shows it.
+#include "cli.h"
+
+#include "common/grid/grid.h"
+
+#include <ostream>
+
+namespace zepra::cli {
+
+/// roteirizacao [--empresa N] [--de dd/mm/aaaa] [--ate dd/mm/aaaa] localizar
+///   --pagina pendentes|enviados|inconsistentes|roteirizados|clientes [--csv]
+/// The period defaults to the window's (last 30 days; last 360 for "clientes"). Exit code 1
+/// when the search was refused (the reason is on stderr).
+int localizar(Context& ctx);
+
+/// The rows the grid shows under its visible columns, captions as header: an aligned table,
+/// or CSV separated by ';' with fields quoted when needed.
+void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv);
+
+} // namespace zepra::cli

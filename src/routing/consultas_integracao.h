@@ -1,0 +1,378 @@
+#pragma once
+// SQL of the routing window: the company list, the parameters, the three order lists, the
+// initial-load lists, the route return list with its undo and the routed-orders details.
+// Every value is bound (":NAME"); nothing is ever pasted into these texts.
+//
+// Speed: the period always filters a bare date column between two dates bound as dates, so
+// each branch of the order lists is an index range scan on (codigo_empresa, date); the
+// parameter row is joined first, which leaves the branches of the other filters unexecuted.
+// Per-order work (totals, telephone) runs in LATERAL subqueries on the item index, once per
+// order instead of once per item row.
+
+namespace zepra::routing::sql {
+
+// ---- companies and parameters -------------------------------------------------------------
+
+/// Permitted companies; RAZAO_SOCIAL is the combo's text, the code as Oracle's
+/// TO_CHAR(code,'09') renders it: a sign position (blank for positive codes), two digits, and
+/// "###" when the code does not fit two digits.
+inline constexpr char Q_Empresa[] = R"SQL(
+SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL
+  FROM (SELECT EMPRESA.CODIGO_EMPRESA,
+               CASE WHEN EMPRESA.CODIGO_EMPRESA BETWEEN -99 AND 99
+                    THEN TO_CHAR(EMPRESA.CODIGO_EMPRESA, '09') ELSE '###' END
+                 || ' - ' || EMPRESA.RAZAO_SOCIAL AS RAZAO_SOCIAL
+          FROM ZEPRA_FIS.EMPRESA EMPRESA
+         WHERE ZEPRA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA) = 1) E
+ ORDER BY E.RAZAO_SOCIAL COLLATE "C", E.CODIGO_EMPRESA
+)SQL";
+
+inline constexpr char Q_Parametros[] = R"SQL(
+SELECT P.*
+  FROM ZEPRA_VEN.PARAMETROS P
+ WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+)SQL";
+
+/// 1 when the connected user may work in the company.
+inline constexpr char PermissaoEmpresa[] =
+    "SELECT ZEPRA.PERMISSAO_EMPRESA(:CODIGO_EMPRESA)";
+
+// ---- order lists ------------------------------------------------------------------------------
+// Building blocks shared by the three lists. They are spliced at compile time only; the
+// statements stay fixed texts.
+
+#define ZEPRA_PED_COLUNAS                                                                          \
+    "PD.SEQUENCIAL_PEDIDO, PD.CODIGO_EMPRESA, PD.CODIGO_CLIENTE, PD.CODIGO_CLIENTE_REMESSA, "      \
+    "PD.SEQUENCIAL_LOCAL_ENTREGA, PD.CODIGO_REPRESENTANTE, PD.SEQUENCIAL_CATEGORIA_PEDIDO, "       \
+    "PD.SITUACAO, PD.SITUACAO_SINTEGRA, PD.DATA_EMISSAO, PD.DATA_ENTREGA, PD.HORA_INICIAL, "       \
+    "PD.HORA_FINAL, PD.OBSERVACAO, PD.SEQUENCIAL_ROMANEIO"
+
+// One branch of the pending/inconsistent inner set: filter letter, period column, extra test.
+#define ZEPRA_RAMO_PENDENTE(FILTRO, COLUNA, CONDICAO)                                              \
+    " SELECT " ZEPRA_PED_COLUNAS                                                                   \
+    " FROM ZEPRA_VEN.PARAMETROS P"                                                                 \
+    " JOIN ZEPRA_VEN.PEDIDO PD ON PD.CODIGO_EMPRESA = P.CODIGO_EMPRESA"                            \
+    " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"                                                    \
+    " AND PD.CODIGO_EMPRESA = :CODIGO_EMPRESA"                                                     \
+    " AND PD.FECHADO = 1"                                                                          \
+    " AND P.ROTEIRIZAR_PEDIDOS_FILTRO = '" FILTRO "'"                                              \
+    " AND PD." COLUNA " BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)"         \
+    " AND " CONDICAO
+
+#define ZEPRA_SEM_INTEGRACAO                                                                       \
+    "NOT EXISTS (SELECT 1 FROM ZEPRA_VEN.PEDIDO_INTEGRACAO PI"                                     \
+    " WHERE PI.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO)"                                          \
+    " AND PD.SITUACAO = P.ROTEIRIZAR_PEDIDOS"
+
+#define ZEPRA_CANCELADO_ENVIADO                                                                    \
+    "PD.SITUACAO = 'C'"                                                                            \
+    " AND EXISTS (SELECT 1 FROM ZEPRA_VEN.PEDIDO_INTEGRACAO PI"                                    \
+    " WHERE PI.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO AND PI.SITUACAO_PEDIDO <> 'C')"
+
+#define ZEPRA_PED_PENDENTE                                                                         \
+    "(" ZEPRA_RAMO_PENDENTE("F", "DATA_FATURAMENTO", ZEPRA_SEM_INTEGRACAO)                         \
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("E", "DATA_EMISSAO", ZEPRA_SEM_INTEGRACAO)                    \
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_SEM_INTEGRACAO)                    \
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("F", "DATA_FATURAMENTO", ZEPRA_CANCELADO_ENVIADO)             \
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("E", "DATA_EMISSAO", ZEPRA_CANCELADO_ENVIADO)                 \
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_CANCELADO_ENVIADO) ") PED"
+
+#define ZEPRA_RAMO_ENVIADO(FILTRO, COLUNA)                                                         \
+    " SELECT " ZEPRA_PED_COLUNAS ", PI.NOME_ARQUIVO"                                               \
+    " FROM ZEPRA_VEN.PARAMETROS P"                                                                 \
+    " JOIN ZEPRA_VEN.PEDIDO PD ON PD.CODIGO_EMPRESA = P.CODIGO_EMPRESA"                            \
+    " JOIN ZEPRA_VEN.PEDIDO_INTEGRACAO PI ON PI.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO"          \
+    " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"                                                    \
+    " AND PD.CODIGO_EMPRESA = :CODIGO_EMPRESA"                                                     \
+    " AND P.ROTEIRIZAR_PEDIDOS_FILTRO = '" FILTRO "'"                                              \
+    " AND PD." COLUNA " BETWEEN CAST(:DATA_INICIAL AS date) AND CAST(:DATA_FINAL AS date)"         \
+    " AND PI.SITUACAO_INTEGRACAO = 'E'"
+
+#define ZEPRA_PED_ENVIADO                                                                          \
+    "(" ZEPRA_RAMO_ENVIADO("F", "DATA_FATURAMENTO")                                                \
+    " UNION ALL" ZEPRA_RAMO_ENVIADO("E", "DATA_EMISSAO")                                           \
+    " UNION ALL" ZEPRA_RAMO_ENVIADO("T", "DATA_ENTREGA") ") PED"
+
+// A column from the delivery place when the order names one (neither null nor 0), else from
+// the client.
+#define ZEPRA_ORIGEM(COLUNA)                                                                       \
+    "CASE WHEN COALESCE(L.SEQUENCIAL_LOCAL_ENTREGA, 0) <> 0 THEN L." COLUNA " ELSE C." COLUNA " END"
+
+// Oracle's '' is NULL: an empty number counts as missing.
+#define ZEPRA_NUMERO_ORIGEM "NULLIF(" ZEPRA_ORIGEM("NUMERO") ", '')"
+
+#define ZEPRA_COLUNAS_CLIENTE                                                                      \
+    " C.CODIGO_CLIENTE, C.RAZAO_SOCIAL, C.NOME_FANTAZIA,"                                          \
+    " NULLIF(COALESCE(" ZEPRA_ORIGEM("ENDERECO") ", '')"                                           \
+    " || CASE WHEN " ZEPRA_NUMERO_ORIGEM " IS NOT NULL THEN ', ' || " ZEPRA_NUMERO_ORIGEM          \
+    " ELSE '' END, '') AS ENDERECO,"
+
+#define ZEPRA_COLUNAS_ENDERECO                                                                     \
+    " COALESCE(NULLIF(" ZEPRA_ORIGEM("BAIRRO") ", ''), ' ') AS BAIRRO,"                            \
+    " COALESCE(NULLIF(" ZEPRA_ORIGEM("CIDADE") ", ''), ' ') AS CIDADE,"                            \
+    " COALESCE(NULLIF(" ZEPRA_ORIGEM("UF") ", ''), ' ') AS UF,"                                    \
+    " COALESCE(NULLIF(CASE WHEN COALESCE(L.SEQUENCIAL_LOCAL_ENTREGA, 0) <> 0"                      \
+    " THEN ETL.NOME ELSE ET.NOME END, ''), ' ') AS ESTADO,"                                        \
+    " SUBSTR(ZEPRA.SO_NUMERO(" ZEPRA_ORIGEM("CEP") "), 1, 10) AS CEP,"                             \
+    " SUBSTR(TEL.TELEFONE, 1, 20) AS TELEFONE,"                                                    \
+    " SUBSTR(TEL.TELEFONE, 1, 20) AS FAX,"                                                         \
+    " 'A' AS ID_ENTRADA,"                                                                          \
+    " C.SEQUENCIAL_REGIAO_VENDA, R.NOME,"                                                          \
+    " RP.NOME_FANTASIA AS REPRESENTANTE"
+
+#define ZEPRA_COLUNAS_PEDIDO                                                                       \
+    " 0 AS SELECIONADO,"                                                                           \
+    " PED.SEQUENCIAL_PEDIDO, PED.SITUACAO, PED.DATA_EMISSAO, PED.DATA_ENTREGA,"                    \
+    " CASE WHEN PED.SITUACAO = 'C' THEN 'S' END AS PEDIDO_INATIVO,"
+
+#define ZEPRA_COLUNAS_TOTAIS                                                                       \
+    " SUBSTR(COALESCE(NULLIF(PED.OBSERVACAO, ''), C.NOME_FANTAZIA), 1, 20) AS OBSERVACAO_PEDIDO,"  \
+    " COALESCE(PED.HORA_FINAL - PED.HORA_INICIAL, 20) AS TEMPO_SERVICO,"                           \
+    " T.TOTAL_QTDE, T.TOTAL_PESO, T.VALOR_TOTAL,"
+
+// Average weight of an item: its own, else the product's net weight, else 0.
+#define ZEPRA_PESO_MEDIO "COALESCE(IT.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
+#define ZEPRA_UNIDADE_KG "COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"
+
+// Totals of the order over all its items with a product; the count of unlabelled items
+// decides whether the order is listed at all (items without product count there too).
+// The product is a per-item lookup on its key (OFFSET 0 keeps it one): a hash join inside
+// the per-order subquery would rebuild its table for every order.
+#define ZEPRA_TOTAIS                                                                               \
+    " CROSS JOIN LATERAL (SELECT"                                                                  \
+    " SUM(CASE WHEN IT.EXPEDIDO = 1"                                                               \
+    " THEN COALESCE(NULLIF(IT.QUANTIDADE_EXPEDIDO, 0), IT.QUANTIDADE)"                             \
+    " WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(IT.QUANTIDADE, 1)"                           \
+    " WHEN IT.QUANTIDADE / " ZEPRA_PESO_MEDIO " >= 1 THEN IT.QUANTIDADE / " ZEPRA_PESO_MEDIO       \
+    " ELSE 1 END) FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS TOTAL_QTDE,"                 \
+    " SUM(CASE WHEN IT.EXPEDIDO = 1 AND IT.MODO_EMBARQUE <> 'B'"                                   \
+    " THEN COALESCE(NULLIF(IT.QUANTIDADE_PESO, 0), IT.QUANTIDADE)"                                 \
+    " WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE * " ZEPRA_PESO_MEDIO                    \
+    " ELSE COALESCE(IT.QUANTIDADE, 0) END) FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL)"       \
+    " AS TOTAL_PESO,"                                                                              \
+    " SUM(COALESCE(ROUND(CASE WHEN IT.EXPEDIDO = 1 THEN"                                           \
+    " CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN"                                                 \
+    " CASE WHEN " ZEPRA_UNIDADE_KG                                                                 \
+    " THEN COALESCE(NULLIF(IT.QUANTIDADE_PESO, 0), IT.QUANTIDADE * PR.PESO_LIQUIDO)"               \
+    " * IT.VALOR_UNITARIO"                                                                         \
+    " ELSE COALESCE(NULLIF(IT.QUANTIDADE_EXPEDIDO, 0), IT.QUANTIDADE) * IT.VALOR_UNITARIO END"     \
+    " ELSE COALESCE(NULLIF(IT.QUANTIDADE_PESO, 0), IT.QUANTIDADE) * IT.VALOR_UNITARIO END"         \
+    " ELSE CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN"                                            \
+    " CASE WHEN " ZEPRA_UNIDADE_KG " THEN IT.QUANTIDADE * PR.PESO_LIQUIDO * IT.VALOR_UNITARIO"     \
+    " ELSE IT.QUANTIDADE * IT.VALOR_UNITARIO END"                                                  \
+    " ELSE COALESCE(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO END END, 2), 0))"                        \
+    " FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS VALOR_TOTAL,"                            \
+    " COUNT(*) FILTER (WHERE IT.ROTULO IS NULL) AS ITENS_SEM_ROTULO"                               \
+    " FROM ZEPRA_VEN.ITEM_PEDIDO IT"                                                               \
+    " LEFT JOIN LATERAL (SELECT PR.SEQUENCIAL_PRODUTO, PR.PESO_LIQUIDO, PR.CODIGO_UNIDADE_PESO,"   \
+    " PR.CODIGO_UNIDADE_MEDIDA FROM ZEPRA_VEN.PRODUTO PR"                                          \
+    " WHERE PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO OFFSET 0) PR ON TRUE"                    \
+    " WHERE IT.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO) T"
+
+// OFFSET 0 keeps the telephone a single call although two columns show it.
+#define ZEPRA_JUNCOES                                                                              \
+    " JOIN ZEPRA_FIN.CLIENTE C"                                                                    \
+    " ON C.CODIGO_CLIENTE = COALESCE(PED.CODIGO_CLIENTE_REMESSA, PED.CODIGO_CLIENTE)"              \
+    " JOIN ZEPRA_MAT.ESTADO ET ON ET.UF = C.UF"                                                    \
+    " LEFT JOIN ZEPRA_FIN.LOCAL_ENTREGA L"                                                         \
+    " ON L.SEQUENCIAL_LOCAL_ENTREGA = PED.SEQUENCIAL_LOCAL_ENTREGA"                                \
+    " LEFT JOIN ZEPRA_MAT.ESTADO ETL ON ETL.UF = L.UF"                                             \
+    " LEFT JOIN ZEPRA_FIN.REGIAO_VENDA R ON R.SEQUENCIAL_REGIAO_VENDA = C.SEQUENCIAL_REGIAO_VENDA" \
+    " JOIN ZEPRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PED.CODIGO_REPRESENTANTE"
+
+#define ZEPRA_TELEFONE                                                                             \
+    " CROSS JOIN LATERAL (SELECT"                                                                  \
+    " ZEPRA_VEN_PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL) AS TELEFONE OFFSET 0) TEL"
+
+/// Pending orders of the company and period (`Q_Pedidos`).
+inline constexpr char Q_Pedidos[] =
+    "SELECT" ZEPRA_COLUNAS_PEDIDO
+    " PED.SITUACAO_SINTEGRA,"
+    " PED.SEQUENCIAL_ROMANEIO," ZEPRA_COLUNAS_TOTAIS ZEPRA_COLUNAS_CLIENTE
+    " COALESCE(" ZEPRA_NUMERO_ORIGEM ", '0') AS NUMERO," ZEPRA_COLUNAS_ENDERECO ","
+    " C.CGC, PED.CODIGO_EMPRESA, C.TIPO_PESSOA,"
+    " COALESCE(CP.CONSULTA_SIT_CLIENTE_SEFAZ, 0) AS CONSULTA_SEFAZ,"
+    " TC.DESCRICAO AS DESCRICAO_TIPO_CLIENTE,"
+    " C.INSCRICAO_ESTADUAL, C.E_MAIL, C.CONTATO, C.ID_INTEGRACAO_RAVEX, RP.CODIGO_REPRESENTANTE"
+    " FROM " ZEPRA_PED_PENDENTE ZEPRA_JUNCOES
+    " JOIN ZEPRA_VEN.CATEGORIA_PEDIDO CP"
+    " ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = PED.SEQUENCIAL_CATEGORIA_PEDIDO"
+    " LEFT JOIN ZEPRA_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE"
+    ZEPRA_TOTAIS ZEPRA_TELEFONE
+    " WHERE NOT PED.SITUACAO IN ('C', 'R')"
+    " AND COALESCE(PED.SITUACAO_SINTEGRA, 'N') <> 'B'"
+    " AND T.ITENS_SEM_ROTULO > 0"
+    " ORDER BY PED.SEQUENCIAL_PEDIDO";
+
+/// Orders held back because their client is blocked at SEFAZ (`Q_PedidosInconsistente`).
+inline constexpr char Q_PedidosInconsistente[] =
+    "SELECT" ZEPRA_COLUNAS_PEDIDO
+    " CASE WHEN PED.SITUACAO_SINTEGRA = 'B' THEN 'Bloqueado na SEFAZ' END AS SITUACAO_SINTEGRA,"
+    " PED.SEQUENCIAL_ROMANEIO," ZEPRA_COLUNAS_TOTAIS ZEPRA_COLUNAS_CLIENTE
+    " COALESCE(" ZEPRA_NUMERO_ORIGEM ", '0') AS NUMERO," ZEPRA_COLUNAS_ENDERECO
+    " FROM " ZEPRA_PED_PENDENTE ZEPRA_JUNCOES ZEPRA_TOTAIS ZEPRA_TELEFONE
+    " WHERE NOT PED.SITUACAO IN ('C', 'R')"
+    " AND COALESCE(PED.SITUACAO_SINTEGRA, 'N') = 'B'"
+    " AND T.ITENS_SEM_ROTULO > 0"
+    " ORDER BY PED.SEQUENCIAL_PEDIDO";
+
+/// Orders already sent (`Q_PedidosEnviados`), whatever their status.
+inline constexpr char Q_PedidosEnviados[] =
+    "SELECT" ZEPRA_COLUNAS_PEDIDO
+    " PED.NOME_ARQUIVO," ZEPRA_COLUNAS_TOTAIS ZEPRA_COLUNAS_CLIENTE ZEPRA_COLUNAS_ENDERECO
+    " FROM " ZEPRA_PED_ENVIADO ZEPRA_JUNCOES ZEPRA_TOTAIS ZEPRA_TELEFONE
+    " WHERE T.ITENS_SEM_ROTULO > 0"
+    " ORDER BY PED.SEQUENCIAL_PEDIDO";
+
+#undef ZEPRA_PED_COLUNAS
+#undef ZEPRA_RAMO_PENDENTE
+#undef ZEPRA_SEM_INTEGRACAO
+#undef ZEPRA_CANCELADO_ENVIADO
+#undef ZEPRA_PED_PENDENTE
+#undef ZEPRA_RAMO_ENVIADO
+#undef ZEPRA_PED_ENVIADO
+#undef ZEPRA_ORIGEM
+#undef ZEPRA_NUMERO_ORIGEM
+#undef ZEPRA_COLUNAS_CLIENTE
+#undef ZEPRA_COLUNAS_ENDERECO
+#undef ZEPRA_COLUNAS_PEDIDO
+#undef ZEPRA_COLUNAS_TOTAIS
+#undef ZEPRA_PESO_MEDIO
+#undef ZEPRA_UNIDADE_KG
+#undef ZEPRA_TOTAIS
+#undef ZEPRA_JUNCOES
+#undef ZEPRA_TELEFONE
+
+// ---- initial-load lists -----------------------------------------------------------------------
+
+inline constexpr char qryProdutos[] = R"SQL(
+SELECT G.CODIGO_GRUPO, G.DESCRICAO AS GRUPO, F.CODIGO_FAMILIA, F.DESCRICAO AS FAMILIA,
+       0 AS SELECIONADO
+  FROM ZEPRA_MAT.GRUPO G
+  JOIN ZEPRA_MAT.FAMILIA F ON F.CODIGO_FAMILIA = G.CODIGO_FAMILIA
+ WHERE G.ATIVO = 1
+ ORDER BY F.CODIGO_FAMILIA, G.CODIGO_GRUPO
+)SQL";
+
+inline constexpr char qryVeiculos[] = R"SQL(
+SELECT E.CODIGO_EQUIPAMENTO AS CODIGO, E.NUMERO_PLACA, E.UF_PLACA,
+       M.DESCRICAO AS MODELO, PR.DESCRICAO AS PROPRIETARIO, D.DESCRICAO AS DENOMINACAO,
+       E.ID_INTEGRACAO_RAVEX, 0 AS SELECIONADO
+  FROM ZEPRA_FRO.EQUIPAMENTO E
+  LEFT JOIN ZEPRA_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO
+  LEFT JOIN ZEPRA_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO
+  LEFT JOIN ZEPRA_FRO.DENOMINACAO D ON D.CODIGO_DENOMINACAO = E.CODIGO_DENOMINACAO
+ WHERE E.CODIGO_EQUIPAMENTO IS NOT NULL
+   AND E.ATIVO_INATIVO = 'A'
+)SQL";
+
+/// Clients of the company's orders of a billing period, one row per client and delivery
+/// place (the places are joined by client). The period tests the invoicing date under filter
+/// "F" and the issue date otherwise; the two cases are two branches so that each uses its
+/// date index. ENDERECO: street and number cut to at most 50 characters, Oracle's null
+/// rules kept (a missing number leaves the trailing ',').
+inline constexpr char Q_CargaIinicialCliente[] = R"SQL(
+SELECT X.CODIGO_CLIENTE, X.RAZAO_SOCIAL,
+       CASE WHEN LENGTH(NULLIF(BTRIM(X.RUA), '')) + LENGTH(',' || COALESCE(NULLIF(BTRIM(X.NUMERO), ''), '')) > 50
+            THEN CONCAT(CASE WHEN LEAST(LENGTH(NULLIF(BTRIM(X.RUA), '')), 49) - LENGTH(NULLIF(BTRIM(X.NUMERO), '')) > 0
+                             THEN SUBSTR(NULLIF(BTRIM(X.RUA), ''), 1,
+                                         LEAST(LENGTH(NULLIF(BTRIM(X.RUA), '')), 49) - LENGTH(NULLIF(BTRIM(X.NUMERO), '')))
+                        END,
+                        NULLIF(BTRIM(CONCAT(',', X.NUMERO)), ''))
+            ELSE CONCAT(NULLIF(BTRIM(X.RUA), ''), NULLIF(BTRIM(CONCAT(',', X.NUMERO)), ''))
+       END AS ENDERECO,
+       X.MUNICIPIO, X.BAIRRO, X.ESTADO, SUBSTR(X.CEP, 1, 10) AS CEP, X.CANAL,
+       X.SITUACAO, X.LATITUDE, X.LONGITUDE, X.HORA_INICIAL, X.HORA_FINAL, X.CNPJ
+  FROM (SELECT C.CODIGO_CLIENTE,
+               SUBSTR(REPLACE(REPLACE(REPLACE(C.RAZAO_SOCIAL, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) AS RAZAO_SOCIAL,
+               REPLACE(REPLACE(REPLACE(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.ENDERECO ELSE C.ENDERECO END,
+                                       'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O') AS RUA,
+               CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.NUMERO ELSE C.NUMERO END AS NUMERO,
+               SUBSTR(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CIDADE ELSE C.CIDADE END, 1, 30) AS MUNICIPIO,
+               SUBSTR(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.BAIRRO ELSE C.BAIRRO END, 1, 30) AS BAIRRO,
+               CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.UF ELSE C.UF END AS ESTADO,
+               ZEPRA.SO_NUMERO(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CEP ELSE C.CEP END) AS CEP,
+               SUBSTR(TP.CODIGO, 1, 5) AS CANAL,
+               CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END AS SITUACAO,
+               SUBSTR(COALESCE(NULLIF(C.LATITUDE, ''), L.LATITUDE), 1, 10) AS LATITUDE,
+               SUBSTR(COALESCE(NULLIF(C.LONGITUDE, ''), L.LONGITUDE), 1, 10) AS LONGITUDE,
+               '0000' AS HORA_INICIAL,
+               '0000' AS HORA_FINAL,
+               SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ
+          FROM (SELECT P.CODIGO_CLIENTE, P.CODIGO_CLIENTE_REMESSA
+                  FROM ZEPRA_VEN.PARAMETROS PAR
+                  JOIN ZEPRA_VEN.PEDIDO P ON P.CODIGO_EMPRESA = PAR.CODIGO_EMPRESA
+                 WHERE PAR.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                   AND PAR.ROTEIRIZAR_PEDIDOS_FILTRO = 'F'
+                   AND P.SITUACAO <> 'C'
+                   AND P.DATA_FATURAMENTO BETWEEN CAST(:DATA_FATURAMENTO_INICIAL AS date)
+                                              AND CAST(:DATA_FATURAMENTO_FINAL AS date)
+                UNION ALL
+                SELECT P.CODIGO_CLIENTE, P.CODIGO_CLIENTE_REMESSA
+                  FROM ZEPRA_VEN.PARAMETROS PAR
+                  JOIN ZEPRA_VEN.PEDIDO P ON P.CODIGO_EMPRESA = PAR.CODIGO_EMPRESA
+                 WHERE PAR.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                   AND PAR.ROTEIRIZAR_PEDIDOS_FILTRO IS DISTINCT FROM 'F'
+                   AND P.SITUACAO <> 'C'
+                   AND P.DATA_EMISSAO BETWEEN CAST(:DATA_FATURAMENTO_INICIAL AS date)
+                                          AND CAST(:DATA_FATURAMENTO_FINAL AS date)) P
+          JOIN ZEPRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)
+          LEFT JOIN ZEPRA_FIN.TIPO_CADASTRO TP ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO
+          LEFT JOIN ZEPRA_FIN.LOCAL_ENTREGA L ON L.CODIGO_CLIENTE = C.CODIGO_CLIENTE
+         WHERE UPPER(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.UF ELSE C.UF END) <> 'EX'
+         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) X
+ ORDER BY X.RAZAO_SOCIAL, X.CODIGO_CLIENTE, 3, X.CEP
+)SQL";
+
+// ---- route returns ------------------------------------------------------------------------------
+
+/// Returns imported on the days of the period. The day test is written as a half-open range
+/// on the stamp, which is what trunc(stamp) BETWEEN two days means, so the index serves it.
+inline constexpr char qryRetorno[] = R"SQL(
+SELECT R.CODIGO_EMPRESA, R.ID_RETORNO_ROTEIRIZADOR, R.DATA_IMPORTACAO,
+       CASE R.SITUACAO WHEN 'P' THEN 'Pendente' WHEN 'F' THEN 'Finalizado' END AS SITUACAODESC,
+       R.SITUACAO, R.ARQUIVO, R.NOME_ARQUIVO, R.INCONSISTENCIAS
+  FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R
+ WHERE R.DATA_IMPORTACAO >= CAST(:DATA_INICIAL AS date)
+   AND R.DATA_IMPORTACAO < CAST(:DATA_FINAL AS date) + 1
+   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+ ORDER BY R.ID_RETORNO_ROTEIRIZADOR
+)SQL";
+
+/// Undo of the manifests of a route return (`qryDesfazerRoteirizador`).
+inline constexpr char qryDesfazerRoteirizador[] =
+    "SELECT ZEPRA_VEN_PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS("
+    "P_ID_RETORNO_ROTEIRIZADOR => :P_ID_RETORNO_ROTEIRIZADOR)";
+
+// ---- routed orders details --------------------------------------------------------------------
+
+/// The manifests now holding the return's orders, each once, with vehicle, model and owner.
+inline constexpr char qryRomaneios[] = R"SQL(
+SELECT RO.SEQUENCIAL_ROMANEIO, RO.DATA_SAIDA, RO.HORA_SAIDA, RO.ID_INTEGRACAO_RAVEX,
+       E.NUMERO_PLACA, M.DESCRICAO AS MODELO, PR.DESCRICAO AS PROPRIETARIO
+  FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP
+  JOIN ZEPRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = RP.SEQUENCIAL_PEDIDO
+  JOIN ZEPRA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
+  LEFT JOIN ZEPRA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = RO.CODIGO_VEICULO
+  LEFT JOIN ZEPRA_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO
+  LEFT JOIN ZEPRA_FRO.PROPRIETARIO PR ON PR.CODIGO_PROPRIETARIO = E.CODIGO_PROPRIETARIO
+ WHERE RP.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR
+ GROUP BY RO.SEQUENCIAL_ROMANEIO, RO.DATA_SAIDA, RO.HORA_SAIDA, RO.ID_INTEGRACAO_RAVEX,
+          E.NUMERO_PLACA, M.DESCRICAO, PR.DESCRICAO
+ ORDER BY RO.SEQUENCIAL_ROMANEIO
+)SQL";
+
+/// The return's orders with client, value, loading order and current manifest.
+inline constexpr char qryPedidosDetalhes[] = R"SQL(
+SELECT P.SEQUENCIAL_PEDIDO, P.DATA_EMISSAO, C.RAZAO_SOCIAL, P.VALOR, P.ORDEM_CARREGAMENTO,
+       P.SEQUENCIAL_ROMANEIO, P.ID_INTEGRACAO_RAVEX
+  FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP
+  JOIN ZEPRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = RP.SEQUENCIAL_PEDIDO
+  JOIN ZEPRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+ WHERE RP.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR
+ ORDER BY P.SEQUENCIAL_PEDIDO
+)SQL";
+
+} // namespace zepra::routing::sql
