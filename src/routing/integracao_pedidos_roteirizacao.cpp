@@ -587,36 +587,44 @@ void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
     if (!ui_.confirm(MsgPerguntaDesfazer)) return;
 
     const QVariant id = qryRetorno.field(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
-    if (Layout() == LayoutRavex) {
-        ui_.message(MessageKind::Information, MsgDesfazerRavex);
-    } else {
-        // the server keeps the return and writes the reason when it cannot undo; its own
-        // errors are not the user's business here, the list below tells the outcome
-        try {
-            const db::Params p{{"P_ID_RETORNO_ROTEIRIZADOR", id}};
-            if (conn_.inTransaction()) {
-                db::Savepoint sp(conn_, "desfazer_roteirizados");
-                conn_.execute(sql::qryDesfazerRoteirizador, p);
-                sp.release();
-            } else {
-                conn_.execute(sql::qryDesfazerRoteirizador, p);
+    // the outcome is read from the list again whatever happened while undoing
+    auto resultado = [this, &id] {
+        qryRetornoBeforeOpen();
+        AbreLista(qryRetorno, cxGridRotaDBTableView1);
+        Notifica();
+        bool encontrado = false;
+        const int coluna = qryRetorno.columnIndex(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
+        for (size_t r = 0; coluna >= 0 && r < qryRetorno.rowCount(); ++r)
+            if (qryRetorno.value(r, coluna).toString() == id.toString()) {
+                qryRetorno.setCurrentRow(static_cast<long>(r));
+                encontrado = true;
+                break;
             }
-        } catch (const std::exception&) {
+        ui_.message(MessageKind::Information, encontrado ? MsgRotaNaoDesfeita : MsgDesfazerConcluido);
+    };
+    try {
+        if (Layout() == LayoutRavex) {
+            ui_.message(MessageKind::Information, MsgDesfazerRavex);
+        } else {
+            // the server keeps the return and writes the reason when it cannot undo; its
+            // own errors are not reported here, the list below tells the outcome
+            try {
+                const db::Params p{{"P_ID_RETORNO_ROTEIRIZADOR", id}};
+                if (conn_.inTransaction()) {
+                    db::Savepoint sp(conn_, "desfazer_roteirizados");
+                    conn_.execute(sql::qryDesfazerRoteirizador, p);
+                    sp.release();
+                } else {
+                    conn_.execute(sql::qryDesfazerRoteirizador, p);
+                }
+            } catch (const std::exception&) {
+            }
         }
+    } catch (...) {
+        resultado();
+        throw;
     }
-
-    qryRetornoBeforeOpen();
-    AbreLista(qryRetorno, cxGridRotaDBTableView1);
-    Notifica();
-    bool encontrado = false;
-    const int coluna = qryRetorno.columnIndex(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"));
-    for (size_t r = 0; coluna >= 0 && r < qryRetorno.rowCount(); ++r)
-        if (qryRetorno.value(r, coluna).toString() == id.toString()) {
-            qryRetorno.setCurrentRow(static_cast<long>(r));
-            encontrado = true;
-            break;
-        }
-    ui_.message(MessageKind::Information, encontrado ? MsgRotaNaoDesfeita : MsgDesfazerConcluido);
+    resultado();
 }
 
 QString TF_IntegracaoPedidosRoteirizacao::NomeArquivoSeguro(const QString& nome) {

@@ -111,6 +111,25 @@ TEST_F(Retornos, DesfazRotaRecusadaPeloServidor) {
     EXPECT_EQ(contar("SELECT count(*) FROM zepra_ven.pedido WHERE sequencial_romaneio = 501"), 2);
 }
 
+TEST_F(Retornos, ErroDoServidorNoDesfazerEhEngolido) {
+    // a failure inside the server routine: the user only hears the outcome read from the list
+    conn.executeScript(R"SQL(
+      CREATE FUNCTION pg_temp.falha() RETURNS trigger LANGUAGE plpgsql
+        AS $$ BEGIN RAISE EXCEPTION 'disco cheio'; END $$;
+      CREATE TRIGGER falha BEFORE DELETE ON zepra_ven.romaneio
+        FOR EACH ROW EXECUTE FUNCTION pg_temp.falha();
+    )SQL");
+    auto j = janelaComRetornos();
+    ui.confirmAnswers = {true};
+    j->btnExcluirRotaClick();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências."));
+    // nothing of the undo stayed, and the caller's transaction goes on
+    EXPECT_EQ(contar("SELECT count(*) FROM zepra_ven.pedido WHERE sequencial_romaneio IN (501, 502)"), 3);
+    EXPECT_EQ(ids(j->qryRetorno), (std::vector<int>{1, 2}));
+}
+
 TEST_F(Retornos, DesfazerNoRavexNaoEhPermitido) {
     auto j = janelaComRetornos(4);
     ui.confirmAnswers = {true};
