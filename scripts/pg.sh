@@ -24,7 +24,7 @@ start() {
     return 0
   fi
   as_pg "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" -w -t 60 -l "$(dirname "$PGDATA_DIR")/server.log" \
-    -o "-k $PGSOCK_DIR -p $PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c shared_buffers=512MB -c work_mem=64MB -c maintenance_work_mem=512MB" \
+    -o "-k $PGSOCK_DIR -p $PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c jit=off -c shared_buffers=512MB -c work_mem=64MB -c maintenance_work_mem=512MB" \
     start >/dev/null
 }
 

@@ -13,7 +13,7 @@ AS $$
   SELECT CASE WHEN nullif(btrim(t.ddd), '') IS NOT NULL THEN '(' || btrim(t.ddd) || ') ' ELSE '' END
          || btrim(t.numero)
     FROM zepra_ven.entidade_telefone t
-   WHERE t.id_entidade = p_id_entidade
+   WHERE t.id_entidade = p_id_entidade::bigint  -- an integer key: keeps the index usable
    ORDER BY t.principal DESC,
             CASE t.tipo WHEN 'C' THEN 1 WHEN 'M' THEN 2 WHEN 'R' THEN 3 ELSE 4 END,
             t.id_entidade_telefone
@@ -29,7 +29,7 @@ AS $$
     FROM zepra_fro.equipamento e
     LEFT JOIN zepra_fro.denominacao d ON d.codigo_denominacao = e.codigo_denominacao
     LEFT JOIN zepra_fro.modelo m ON m.codigo_modelo = e.codigo_modelo
-   WHERE e.codigo_equipamento = p_codigo_equipamento
+   WHERE e.codigo_equipamento = p_codigo_equipamento::bigint
 $$;
 
 -- Vehicles with their description (as zepra_fro.descricao_equipamento gives it), model and

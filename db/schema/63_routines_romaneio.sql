@@ -23,7 +23,7 @@ AS $$
                       ORDER BY rp.id_retorno_roteirizador_pedido DESC
                       LIMIT 1)) AS ordem_carregamento
       FROM zepra_ven.pedido p
-     WHERE p.sequencial_romaneio = p_sequencial_romaneio
+     WHERE p.sequencial_romaneio = p_sequencial_romaneio::bigint
   ), numerada AS (
     SELECT sequencial_pedido, ordem_carregamento,
            row_number() OVER (ORDER BY ordem_carregamento DESC NULLS LAST, sequencial_pedido)
@@ -55,7 +55,7 @@ DECLARE
 BEGIN
   PERFORM 1
      FROM zepra_ven.retorno_roteirizador r
-    WHERE r.id_retorno_roteirizador = p_id_retorno_roteirizador
+    WHERE r.id_retorno_roteirizador = p_id_retorno_roteirizador::bigint
       FOR UPDATE;
   IF NOT FOUND THEN
     RETURN;
@@ -64,12 +64,12 @@ BEGIN
   SELECT coalesce(array_agg(ro.sequencial_romaneio ORDER BY ro.sequencial_romaneio), '{}')
     INTO v_romaneios
     FROM zepra_ven.romaneio ro
-   WHERE ro.id_retorno_roteirizador = p_id_retorno_roteirizador
+   WHERE ro.id_retorno_roteirizador = p_id_retorno_roteirizador::bigint
       OR ro.sequencial_romaneio IN (
            SELECT pe.sequencial_romaneio
              FROM zepra_ven.retorno_roteirizador_pedido rp
              JOIN zepra_ven.pedido pe ON pe.sequencial_pedido = rp.sequencial_pedido
-            WHERE rp.id_retorno_roteirizador = p_id_retorno_roteirizador);
+            WHERE rp.id_retorno_roteirizador = p_id_retorno_roteirizador::bigint);
 
   -- hold the manifests and their orders while they are checked and undone
   PERFORM 1 FROM zepra_ven.romaneio ro
@@ -115,14 +115,14 @@ BEGIN
                       WHERE pe.sequencial_romaneio = ro.sequencial_romaneio
                         AND NOT EXISTS (
                               SELECT 1 FROM zepra_ven.retorno_roteirizador_pedido rp
-                               WHERE rp.id_retorno_roteirizador = p_id_retorno_roteirizador
+                               WHERE rp.id_retorno_roteirizador = p_id_retorno_roteirizador::bigint
                                  AND rp.sequencial_pedido = pe.sequencial_pedido))
     ) m;
 
   IF v_motivos IS NOT NULL THEN
     UPDATE zepra_ven.retorno_roteirizador
        SET inconsistencias = 'A rota não pode ser desfeita.' || E'\n' || v_motivos
-     WHERE id_retorno_roteirizador = p_id_retorno_roteirizador;
+     WHERE id_retorno_roteirizador = p_id_retorno_roteirizador::bigint;
     RETURN;
   END IF;
 
@@ -142,6 +142,6 @@ BEGIN
   DELETE FROM zepra_ven.retorno_roteirizador_inconsis WHERE sequencial_romaneio = ANY (v_romaneios);
   DELETE FROM zepra_ven.romaneio WHERE sequencial_romaneio = ANY (v_romaneios);
   -- the return's order rows go with it (ON DELETE CASCADE)
-  DELETE FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = p_id_retorno_roteirizador;
+  DELETE FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = p_id_retorno_roteirizador::bigint;
 END
 $$;
