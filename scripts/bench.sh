@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Benchmarks (figures, not tests). Builds the generated database once (1,000,000 orders of
+# 5 items; a few minutes), then times the order-list searches beside psql.
+#   scripts/bench.sh [N_PEDIDOS] [ITENS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+n="${1:-1000000}"; m="${2:-5}"
+bash scripts/deps.sh
+bash scripts/build.sh
+bash scripts/pg.sh start
+source scripts/env.sh
+db="zepra_bench_${n}_${m}"
+if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = '$db'" | grep -q 1; then
+  echo "Gerando $db ($n pedidos de $m itens)..." >&2
+  time bash scripts/db.sh bench "$db" "$n" "$m"
+fi
+build/bench/bench_localizar --db "$db"
