@@ -1,0 +1,94 @@
+#pragma once
+// The taxpayer registry query (unit U_SEFAZ): is a company, given by its CNPJ and state,
+// enabled at the state tax authority? The question goes to the company's NF-e manager
+// service, which relays it to SEFAZ and answers with the registry's XML. Answers are kept in
+// ZEPRA.CACHE_CADASTRO for a day.
+#include "common/db/connection.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace zepra::registry {
+
+/// The answer and the fields read from it; all text, empty when absent.
+struct TXMLCadastro {
+    QString XML;               ///< the whole answer
+    QString SituacaoRetorno;   ///< cStat
+    QString MotivoRetorno;     ///< xMotivo, or the reason of a failure
+    QString SituacaoCadastro;  ///< cSit
+    QString Nome;
+    QString Fantasia;
+    QString CNPJ;
+    QString IE;
+    QString Endereco;
+    QString Numero;
+    QString Bairro;
+    QString Cidade;
+    QString CEP;
+    QString UF;
+    QString RegimeApuracao;
+    QString CNAE;
+
+    friend bool operator==(const TXMLCadastro&, const TXMLCadastro&) = default;
+};
+
+enum class TTipoDocumentoConsulta { tdCNPJ, tdIE, tdCPF };
+
+/// The registry query without its (never opened) interactive dialog. One instance may run
+/// any number of queries; each starts from an empty XMLCadastro.
+class TF_SEFAZ {
+public:
+    static const QString MsgParametrosNaoConfigurados;  ///< "Parametros NFE não configurado para a empresa"
+    static const QString MsgRespostaVazia;
+    static const QString MsgRespostaSemSituacao;
+    static const QString MsgRespostaInvalida;  ///< "%1" = the parser's reason
+    static constexpr long TempoLimitePadraoMs = 12000;
+    static constexpr int TamanhoMaximoCache = 4000;
+
+    explicit TF_SEFAZ(const db::Connection& conn);
+
+    /// Result of the last query (-1 until one decides).
+    int Resultado = -1;
+    /// The last answer and its fields.
+    TXMLCadastro XMLCadastro;
+    /// The query always asks by CNPJ.
+    TTipoDocumentoConsulta TipoDocumento = TTipoDocumentoConsulta::tdCNPJ;
+
+    /// Longest wait for the service, connection included.
+    long TempoLimiteLeituraMs = TempoLimitePadraoMs;
+    /// Called while the request waits (a window processes its pending messages there).
+    std::function<void()> AoAguardarResposta;
+
+    /// 0 = enabled, 1 = not enabled, -1 = no registration answer (another answer code, a
+    /// service exception, a failed connection, a time-out, an HTTP error, no settings), with
+    /// the reason in XMLCadastro.MotivoRetorno. The company code is not used: the service
+    /// settings are those of the session's current company. Database errors of the cache
+    /// statements and of the client lookup propagate.
+    int ConsultaCNPJ(const QString& CNPJ, const QString& UF, double CodigoEmpresa);
+
+    /// The request address for the settings (exposed for tests of its form).
+    static QString EnderecoBase(const QString& host, const QString& porta);
+
+private:
+    const db::Connection& conn_;
+
+    void ConsultaCadastro(const QString& CNPJ, const QString& UF, TXMLCadastro& cadastro);
+    QString BuscaNoServico(const QString& enderecoBase, const QString& grupo,
+                           const QString& cnpjEmpresa, const QString& CNPJ, const QString& UF,
+                           const QString& usuario, const QString& senha);
+    void AtualizaCache(const QString& CNPJ, const QString& UF, const QString& xml);
+    void LeCadastro(const QString& resposta, TXMLCadastro& cadastro);
+    QString CidadePeloIbge(const QString& cMun, const QString& uf);
+    QString InscricaoEstadualCliente(const QString& CNPJ);
+};
+
+/// Fields of one infCad element into the record; the address fields only when `endereco`,
+/// the town (xMun) only when `leMunicipio`. Names, street, complement, district and town are
+/// HTML-entity-decoded; values are trimmed; CEP as written.
+void LeCamposInfCad(const QString& infCad, TXMLCadastro& cadastro, bool endereco, bool leMunicipio);
+
+/// "-" after the fifth character of a non-empty postal code.
+QString FormataCep(const QString& cep);
+
+} // namespace zepra::registry
