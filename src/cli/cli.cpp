@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "consulta_sefaz.h"
 #include "localizar.h"
 
 #include "common/db/error.h"
@@ -73,6 +74,8 @@ const std::vector<Command>& commands() {
         {"sessao", "mostra a hora do servidor, o usuário e a empresa da sessão", sessao},
         {"localizar", "lista a página --pagina pendentes|enviados|inconsistentes|roteirizados|"
                       "clientes do período (tabela, ou --csv)", localizar},
+        {"consulta-sefaz", "consulta o cadastro de --cnpj na --uf pelo serviço NF-e da empresa "
+                           "(--xml mostra a resposta)", consultaSefaz},
     };
     return list;
 }

@@ -1,0 +1,81 @@
+// "roteirizacao consulta-sefaz" against the fake NF-e manager service.
+#include "cli/cli.h"
+#include "fakes/fake_nfe_manager.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using zepra::fakes::FakeNfeManager;
+
+namespace zepra::test {
+namespace {
+
+struct Saida {
+    int codigo;
+    std::string out, err;
+};
+
+Saida roda(std::vector<std::string> args) {
+    args.insert(args.begin(), {"roteirizacao", "--db", conninfo()});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
+    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+class CliConsultaSefaz : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<FakeNfeManager> servico;
+
+    static void SetUpTestSuite() {
+        servico = std::make_unique<FakeNfeManager>();
+        servico->inicia(0);
+        db::Connection c = connect();
+        c.executeScript(
+            "INSERT INTO zepra_fis.empresa (codigo_empresa, razao_social, cgc) VALUES"
+            " (1, 'EMPRESA', '12.345.678/0001-95'), (2, 'SEM NFE', '98.765.432/0001-10');"
+            "INSERT INTO zepra_fin.cidade (descricao, uf, codigo_municipio_ibge) VALUES ('BELO HORIZONTE', 'MG', 3106200);");
+        c.execute("INSERT INTO zepra_nfe.parametros VALUES (1, '127.0.0.1', :p, 'DEMO', 'demo', 'demo')",
+                  {{"p", servico->porta()}});
+    }
+    static void TearDownTestSuite() { servico.reset(); }
+};
+
+TEST_F(CliConsultaSefaz, PrintsResultReasonAndFields) {
+    auto r = roda({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG"});
+    EXPECT_EQ(r.codigo, 0) << r.err;
+    const char* linhas[] = {"resultado: 1 (não habilitado)\n", "cStat: 111\n",
+                            "motivo: Consulta cadastro com uma ocorrência\n", "cSit: 0\n",
+                            "nome: PADARIA PÃO & CIA LTDA\n", "endereco: AVENIDA AFONSO PENA, LOJA 2\n",
+                            "cidade: BELO HORIZONTE\n", "cep: 30130-009\n", "uf: MG\n", "ie: 0623079040081\n"};
+    for (const char* l : linhas) EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+    EXPECT_EQ(r.out.find("xml:"), std::string::npos);
+
+    r = roda({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG", "--xml"});
+    EXPECT_NE(r.out.find("xml:\n<?xml"), std::string::npos) << r.out;
+}
+
+TEST_F(CliConsultaSefaz, NoSettingsForTheChosenCompany) {
+    auto r = roda({"--empresa", "2", "consulta-sefaz", "--cnpj", "1", "--uf", "SP"});
+    EXPECT_EQ(r.codigo, 0) << r.err;
+    EXPECT_NE(r.out.find("resultado: -1 (sem resposta de cadastro)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("motivo: Parametros NFE não configurado para a empresa\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliConsultaSefaz, UsageErrors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"consulta-sefaz"}, {"consulta-sefaz", "--cnpj", "1"}, {"consulta-sefaz", "--uf", "SP"},
+             {"consulta-sefaz", "--cnpj", "1", "--uf", "SP", "--outra"}}) {
+        auto r = roda(args);
+        EXPECT_EQ(r.codigo, 2) << r.err;
+        EXPECT_NE(r.err.find("consulta-sefaz"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
+} // namespace zepra::test
