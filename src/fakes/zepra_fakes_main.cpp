@@ -1,5 +1,7 @@
 // The fake peers of the demo, on 127.0.0.1, until SIGINT or SIGTERM:
-//   zepra_fakes [--nfe PORTA]     NF-e manager service (default 18084; 0 turns it off)
+//   zepra_fakes [--demo] [--nfe PORTA]
+//     --demo       every peer on its demo port (db/demo/README.md); the default
+//     --nfe PORTA  NF-e manager service (default 18084; 0 turns it off)
 #include "fake_nfe_manager.h"
 
 #include <csignal>
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
     int portaNfe = 18084;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--demo") continue;
         if (a == "--nfe" && i + 1 < argc) {
             char* fim = nullptr;
             const long p = std::strtol(argv[++i], &fim, 10);
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
             }
             portaNfe = static_cast<int>(p);
         } else {
-            std::fprintf(stderr, "uso: zepra_fakes [--nfe PORTA]\n");
+            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA]\n");
             return a == "--help" ? 0 : 2;
         }
     }
