@@ -1,0 +1,69 @@
+#pragma once
+// GeraArquivoRemessa: the generic "Roteirizador" text files (layout 1) and the Visilog
+// workbooks (layout 2), written from the record lists of a generation without reading the
+// database (only the server's clock, for the stamped name).
+#include "registros_remessa.h"
+#include "resultado_arquivo.h"
+
+#include "common/db/connection.h"
+#include "common/db/dataset.h"
+#include "common/grid/format_settings.h"
+#include "common/interaction.h"
+
+#include <QString>
+
+namespace zepra::remessa {
+
+/// The output kinds of GeraArquivoRemessa.
+enum class TipoArquivoRemessa {
+    PedidosTexto = 0,     ///< TPedidoRoteirizador -> PED<stamp>.txt
+    ClientesTexto = 1,    ///< TClienteRoteirizador -> CLI<stamp>.txt
+    PedidosPlanilha = 2,  ///< TPedidoRastreador -> PED<stamp>.xls, sheet "Pedidos_xls"
+    ClientesPlanilha = 3, ///< TClienteRastreador -> CLI<stamp>.xls, sheet "Clientes_xls"
+};
+
+/// "OPERAÇÃO NÃO PERMITIDA! É necessário configurar o "Caminho Arquivo Exportação" nos
+/// Parâmetros Venda aba "Roteirização". Por favor verifique."
+extern const QString MsgCaminhoExportacaoVazio;
+
+/// CAMINHO_GRAVACAO_ARQUIVO_EXP of the current row of the parameter query (empty without a
+/// row or a value).
+QString PastaExportacao(const db::Dataset& Q_Parametros);
+
+// Common behaviour of the four overloads (`pasta` is the export folder as read; it is trimmed):
+// - empty folder: the error message above, the progress panel hidden (setProgress(0, 0)) and
+//   the whole generation stopped with forms::EAbort;
+// - progress: label "...", maximum = records, then "Gerando Arquivo <name>...", position per
+//   record, processEvents after each;
+// - the stamped name is prefix + CarimboDataHora(server time) + extension, in the folder;
+//   on success `nomeArquivo` receives the bare name and `caminho` the full path.
+// Text files (kinds 0, 1): the fields as the records hold them, CR LF, Windows-1252; the file
+// is created or emptied (the folder must exist); an error closes the file and propagates.
+// Workbooks (kinds 2, 3): an existing file triggers the question "O Arquivo informado já
+// existe. \r\nDeseja sobrescrever o arquivo existente?"; No returns at once with
+// `sobrescritaRecusada` and `nomeArquivo` untouched. A save that fails shows the warning
+// "Erro ao Salvar o arquivo no caminho <path>", still sets `nomeArquivo`, and reports
+// `completo` false. An error while cells are written propagates.
+
+/// Kind 0: the order text file (63 characters a line).
+ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
+                                    const QString& pasta,
+                                    const ListaRemessa<TPedidoRoteirizador>& lista,
+                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+/// Kind 1: the client text file (225 characters a line).
+ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
+                                    const QString& pasta,
+                                    const ListaRemessa<TClienteRoteirizador>& lista,
+                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+/// Kind 2: the Visilog order workbook.
+ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
+                                    const QString& pasta,
+                                    const ListaRemessa<TPedidoRastreador>& lista,
+                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+/// Kind 3: the Visilog client workbook.
+ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
+                                    const QString& pasta,
+                                    const ListaRemessa<TClienteRastreador>& lista,
+                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+
+} // namespace zepra::remessa

@@ -1,0 +1,115 @@
+#pragma once
+// Text helpers of the remittance files: field formatting, the accent normaliser, padding,
+// the workstation's ANSI code page and the file naming rules shared by every writer.
+#include "common/db/connection.h"
+#include "common/grid/format_settings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace zepra::remessa {
+
+/// Field type of FormataCampo: alphanumeric (spaces appended) or numeric (zeros prepended).
+enum class TipoCampo { A, N };
+
+/// A fixed-width field: blanks and control characters trimmed at both ends, padded to the
+/// width (type A appends spaces, type N prepends '0'), then, with `corta`, cut to its first
+/// `largura` characters (a longer number loses its end). A text of blanks as type N becomes
+/// `largura` zeros.
+QString FormataCampo(const QString& texto, TipoCampo tipo, int largura, bool corta = true);
+
+/// Replaces the accented letters of the remittance table (á -> a, Ç -> C, ñ -> n …); with
+/// `apaga` also deletes the 48 symbols of the table (< > ! @ # $ % ¨ & * ( ) _ + = { } [ ] ? ;
+/// : , | " ~ ^ ´ ` æ Æ ø £ Ø ƒ ª º ¿ ® ½ ¼ ß µ þ ý Ý). Other accents (ê, Ê, î, û…), digits,
+/// blanks, '.', '-', '/' and the apostrophe stay.
+QString RemoveAcentos(const QString& texto, bool apaga);
+
+/// A text of n spaces.
+QString Espacos(int n);
+/// Every occurrence of one character replaced by another.
+QString TrocaCaractere(const QString& texto, QChar antigo, QChar novo);
+
+/// Prepends `preenchimento` until the text has at least `largura` characters, then keeps the
+/// first `largura` characters (so a longer text is cut too).
+QString PreencheEsquerda(const QString& texto, int largura, const QString& preenchimento);
+/// Appends `preenchimento` until the text has at least `largura` characters, then keeps the
+/// first `largura` characters.
+QString PreencheDireita(const QString& texto, int largura, const QString& preenchimento);
+
+/// A field value as the ERP shows it in text (null -> empty, numbers in the workstation's
+/// format without a mask, dates in its short date format, date-times with the long time
+/// unless it is midnight).
+QString TextoDoCampo(const QVariant& valor, const grid::FormatSettings& formato);
+/// A field value as a number (null or non-numeric text -> 0).
+double NumeroDoCampo(const QVariant& valor);
+
+/// Text to Windows-1252 (the workstation's ANSI code page) through iconv; a character the
+/// code page cannot hold becomes '?'.
+class CodificadorWindows1252 {
+public:
+    CodificadorWindows1252();
+    ~CodificadorWindows1252();
+    CodificadorWindows1252(const CodificadorWindows1252&) = delete;
+    CodificadorWindows1252& operator=(const CodificadorWindows1252&) = delete;
+
+    /// The bytes of the text in Windows-1252.
+    QByteArray codifica(const QString& texto);
+    /// Appends the bytes of the text to `saida`.
+    void acrescenta(const QString& texto, QByteArray& saida);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
+};
+
+/// One text file of a remittance: Windows-1252, CR LF after every line. Created (emptied)
+/// on open; what was written stays in the file when the writing stops half-way. Errors are
+/// std::runtime_error with a Portuguese text naming the file.
+class ArquivoTextoRemessa {
+public:
+    ArquivoTextoRemessa() = default;
+    ~ArquivoTextoRemessa();
+    ArquivoTextoRemessa(const ArquivoTextoRemessa&) = delete;
+    ArquivoTextoRemessa& operator=(const ArquivoTextoRemessa&) = delete;
+
+    /// Creates the file empty (replacing an existing one); the folder must exist.
+    void cria(const QString& caminho);
+    /// Appends text to the current line.
+    void escreve(const QString& texto);
+    /// Ends the current line (CR LF).
+    void terminaLinha();
+    /// Writes what is buffered and closes; throws when the data cannot be written.
+    void fecha();
+    /// Closes without reporting errors, keeping what could be written (used after a failure).
+    void abandona() noexcept;
+    bool aberto() const noexcept { return fd_ >= 0; }
+    const QString& caminho() const noexcept { return caminho_; }
+
+private:
+    int fd_ = -1;
+    QString caminho_;
+    QByteArray buffer_;
+    CodificadorWindows1252 codificador_;
+
+    void descarrega();
+};
+
+/// Creates a folder and its missing parents; throws std::runtime_error when it cannot.
+void CriaPasta(const QString& pasta);
+
+/// The dated name of a writer's file: pasta + "/" + base + "-" + D + ".txt", D being the date
+/// in the workstation's short date format with '/' turned into '-' (dd-mm-yyyy); when that
+/// file exists, the first of base-D_1.txt, base-D_2.txt … that does not.
+QString NomeArquivoDatado(const QString& pasta, const QString& base, const QDate& data,
+                          const grid::FormatSettings& formato);
+
+/// The stamp of GeraArquivoRemessa's names: the date and time in the workstation's short date
+/// and long time formats (the time left out at midnight), '/' and ':' removed, blanks turned
+/// into '_' (13/12/2026 23:15:07 -> 13122026_231507).
+QString CarimboDataHora(const QDateTime& dataHora, const grid::FormatSettings& formato);
+
+} // namespace zepra::remessa
