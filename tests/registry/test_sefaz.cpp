@@ -136,6 +136,31 @@ TEST_F(RegistroConsulta, NotEnabledAnswerWithTownFromItsIbgeCodeAndComplement) {
     EXPECT_EQ(c.CEP, "30130-009");
 }
 
+TEST_F(RegistroConsulta, AnswersInLatin1OrWithNamedHtmlEntitiesAreRead) {
+    struct Caso {
+        const char* nome;
+        std::string xNome;
+        std::string tipo;
+    };
+    const std::vector<Caso> casos = {
+        {"entidades nomeadas", "PADARIA P&Atilde;O &amp; CIA", "text/xml; charset=UTF-8"},
+        {"latin1 declarado", "PADARIA P\xC3O &amp; CIA", "text/xml; charset=ISO-8859-1"},
+        {"latin1 sem charset", "PADARIA P\xC3O &amp; CIA", "text/xml"},
+    };
+    for (const auto& caso : casos) {
+        Inscricao i = inscricao("123", "1");
+        i.xNome = caso.xNome;
+        RespostaFake r = corpo(RetConsCad("111", "ok", "MG", "55666777000188", {i}));
+        r.tipo = caso.tipo;
+        servico->defineResposta("55.666.777/0001-88", r);
+        conn.execute("DELETE FROM zepra.cache_cadastro");
+        TF_SEFAZ sefaz(conn);
+        EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), 0)
+            << caso.nome << ": " << sefaz.XMLCadastro.MotivoRetorno.toStdString();
+        EXPECT_EQ(sefaz.XMLCadastro.Nome, q("PADARIA PÃO & CIA")) << caso.nome;
+    }
+}
+
 TEST_F(RegistroConsulta, TownLookupNeedsTheCodeAndTheStateAndSurvivesAnOddCode) {
     struct Caso {
         std::string cMun, xMun, uf;
