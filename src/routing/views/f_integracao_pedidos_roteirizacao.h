@@ -1,0 +1,176 @@
+#pragma once
+// The routing window "Integração Roteirização" on screen: the controls of the window's core
+// (routing/integracao_pedidos_roteirizacao.h), mirrored from its state after every change
+// it reports, with the user's edits written back before each handler runs.
+#include "common/db/connection.h"
+#include "common/forms/views/global_form5.h"
+#include "common/qtui/qt_interaction.h"
+#include "routing/integracao_pedidos_roteirizacao.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QModelIndex;
+class QShowEvent;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace zepra::views {
+class GridWidget;
+}
+
+namespace zepra::routing::views {
+
+class TF_RoteirizadosDetalhes;
+
+class TF_IntegracaoPedidosRoteirizacao : public forms::TF_Single_Form5 {
+    Q_OBJECT
+    // first: the core talks through it from its first handler on
+    qtui::QtInteraction interacao_;
+    routing::TF_IntegracaoPedidosRoteirizacao nucleo_;
+
+public:
+    /// Text shown by the operations that this build of the module does not carry yet.
+    static const QString MsgOperacaoIndisponivel;
+
+    /// Creates the window on the connection (its creation handler runs here) and makes it
+    /// the module's routing window (F_IntegracaoPedidosRoteirizacao) while it lives.
+    explicit TF_IntegracaoPedidosRoteirizacao(const db::Connection& conexao,
+                                              QWidget* parent = nullptr);
+    ~TF_IntegracaoPedidosRoteirizacao() override;
+
+    routing::TF_IntegracaoPedidosRoteirizacao& Nucleo() noexcept { return nucleo_; }
+    qtui::QtInteraction& Interacao() noexcept { return interacao_; }
+
+    // ---- tool bar (B_Sair inherited) ----
+    QToolButton* B_Localizar;
+    QToolButton* B_Gerar;
+    QToolButton* B_ProcessarRetorno;
+
+    // ---- pages ----
+    QTabWidget* pgPrincipal;
+    QWidget* tabPedidos;
+    QWidget* tbCargaInicial;
+
+    QFrame* pnlTop;
+    QLabel* lblEmpresa;
+    QComboBox* cmbEmpresa;
+    QLabel* lblPeriodo;
+    QDateEdit* edtDataInicial;
+    QDateEdit* edtDataFinal;
+
+    QTabWidget* pgPedidos;
+    QWidget* tabPedidoPendente;
+    QWidget* tabPedidosInconsistente;
+    QWidget* tabPedidoEnviado;
+    QWidget* tabPedidoRoteirizado;
+
+    zepra::views::GridWidget* cxGridPendentes;
+    QFrame* pnlBotoesSelecao;
+    QPushButton* b_SelecionarTodos;
+    QPushButton* b_DesmarcarTodos;
+    QPushButton* b_InverterSelecao;
+    QPushButton* btnExportaExcel;
+
+    QFrame* pnlBarraInconsistentes;
+    QPushButton* SpeedButton3;
+    zepra::views::GridWidget* cxGridInconsistentes;
+
+    zepra::views::GridWidget* cxGridEnviados;
+    QFrame* pnlBotoesSelecaoEnviados;
+    QPushButton* b_SelecionarTodosEnviados;
+    QPushButton* b_DesmarcarTodosEnviados;
+    QPushButton* b_InverterSelecaoEnviados;
+    QPushButton* SpeedButton1;
+
+    QFrame* Panel1;
+    QToolButton* btnDetalhesRota;
+    QToolButton* btnExcluirRota;
+    QToolButton* btnVisualizarArq;
+    zepra::views::GridWidget* cxGridRota;
+
+    QTabWidget* pgCargaInicial;
+    QWidget* tbProdutos;
+    QWidget* tbVeiculos;
+    QWidget* tbCargaClientes;
+
+    QPushButton* btnCargaProdutos;
+    zepra::views::GridWidget* cxGridProdutos;
+    QPushButton* btnSelecionarTodosProdutos;
+    QPushButton* btnDesmarcarTodosProdutos;
+    QPushButton* btnInverterSelecaoProdutos;
+
+    QPushButton* btnCargaVeiculos;
+    zepra::views::GridWidget* cxGridVeiculos;
+    QPushButton* btnSelecionarTodosVeiculos;
+    QPushButton* btnDesmarcarTodosVeiculos;
+    QPushButton* btnInverterSelecaoVeiculos;
+
+    QPushButton* SpeedButton2;
+    QLabel* lblClientesFaturamento;
+    QDateEdit* cxDtInicialCargaDados;
+    QLabel* lblE;
+    QDateEdit* cxDtFinalCargaDados;
+    zepra::views::GridWidget* cxGridCargaClientes;
+
+    // ---- progress panel ----
+    QFrame* pnlProgressBar;
+    QProgressBar* cxProgressBar;
+    QLabel* cxLblProgressBar;
+
+    /// The route details window, created with this window and living as long as it.
+    TF_RoteirizadosDetalhes* F_RoteirizadosDetalhes;
+
+    /// How a stored return file is opened: by default the desktop's program for its type.
+    std::function<void(const QString& caminho)> AbreArquivoExterno;
+
+    /// The core's show handler, then the controls follow its state.
+    void FormShow() override;
+
+    /// Makes every control show the core's state (captions, visibility, pages, company,
+    /// dates, progress panel, grids).
+    void Sincroniza();
+    /// Writes the user's own edits (company, dates, active pages) into the core's state.
+    void LeControles();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    struct MarcaGrade {
+        bool aberta = false;
+        unsigned long long versao = 0;
+        QString definicao;
+    };
+
+    QAction* acaoProcessarRetorno_ = nullptr;
+    QAction* separadorProcessarRetorno_ = nullptr;
+    size_t observador_ = 0;
+    bool sincronizando_ = false;
+    bool sincronizarDeNovo_ = false;
+    unsigned long long versaoEmpresas_ = ~0ULL;
+    std::map<zepra::views::GridWidget*, MarcaGrade> marcas_;
+
+    void MontaTela();
+    void LigaEventos();
+    void SincronizaUmaVez();
+    void SincronizaGrade(zepra::views::GridWidget& grade);
+    /// Runs a handler body with the user's edits written first; errors go to the module's
+    /// error window.
+    template <class F>
+    void Executa(F&& corpo);
+    void OperacaoIndisponivel();
+    void MostraInconsistencias(const QModelIndex& indice);
+};
+
+} // namespace zepra::routing::views

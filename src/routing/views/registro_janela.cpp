@@ -1,0 +1,24 @@
+#include "registro_janela.h"
+
+#include "f_integracao_pedidos_roteirizacao.h"
+#include "host/modulo.h"
+
+#include <memory>
+
+namespace zepra::routing::views {
+
+void RegistraJanelaRoteirizacao() {
+    host::RegistraJanelaRoteirizacao(
+        [](host::TDataModule_Library& dm) -> std::unique_ptr<forms::TF_Single_Form5> {
+            return std::make_unique<TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
+        });
+}
+
+namespace {
+
+// when the module is loaded, before the host calls any entry point
+[[maybe_unused]] const bool g_registrada = (RegistraJanelaRoteirizacao(), true);
+
+} // namespace
+
+} // namespace zepra::routing::views

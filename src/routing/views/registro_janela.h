@@ -1,0 +1,9 @@
+#pragma once
+// The routing window joins the module through the host's window hook.
+namespace zepra::routing::views {
+
+/// Makes Ex_F_IntegracaoPedidosRoteirizacao open TF_IntegracaoPedidosRoteirizacao on the data
+/// module's connection. Done once when the module loads; callable again (tests).
+void RegistraJanelaRoteirizacao();
+
+} // namespace zepra::routing::views

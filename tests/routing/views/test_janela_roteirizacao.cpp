@@ -1,0 +1,634 @@
+// The routing window on the demo data, as a user works it: opened for companies of every
+// layout, searched page by page, ticked, filtered, printed, and the returns page's actions.
+// Each test works inside a transaction that is rolled back; pictures go to <build>/telas.
+#include "common/forms/aplicacao_teste.h"
+#include "common/forms/excecao.h"
+#include "common/forms/executor_gravador.h"
+#include "demo_teste.h"
+#include "routing/views/f_integracao_pedidos_roteirizacao.h"
+#include "routing/views/f_roteirizados_detalhes.h"
+#include "routing/views/foco_grade.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <numeric>
+
+using namespace zepra;
+using routing::views::TF_IntegracaoPedidosRoteirizacao;
+using views::GridWidget;
+
+namespace {
+
+const QString kSelecionado = QStringLiteral("SELECIONADO");
+
+std::vector<long long> pedidosDoPerfil(int empresa, std::initializer_list<int> perfis) {
+    std::vector<long long> out;
+    for (int p : perfis) out.push_back(empresa * 10000LL + p);
+    return out;
+}
+
+QColor corDoTexto(GridWidget& grade, int linha) {
+    const QVariant v = grade.model()->data(grade.model()->index(linha, 1), Qt::ForegroundRole);
+    if (v.canConvert<QBrush>()) return v.value<QBrush>().color();
+    return v.value<QColor>();
+}
+
+class JanelaDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test::garanteAplicacao();
+        test::CarregaDemo();
+    }
+
+    void SetUp() override {
+        conn.executeScript("BEGIN");
+        forms::InstalaManipuladorExcecao(
+            [this](QObject*, const QString& mensagem) { erros.push_back(mensagem); });
+        // the user: Yes or No to a question from the queue (Yes when empty), OK otherwise
+        executor.acao = [this](QDialog& d) -> int {
+            if (auto* caixa = qobject_cast<QMessageBox*>(&d);
+                caixa && caixa->standardButtons().testFlag(QMessageBox::Yes)) {
+                const bool sim = respostas.empty() || respostas.front();
+                if (!respostas.empty()) respostas.pop_front();
+                return sim ? QMessageBox::Yes : QMessageBox::No;
+            }
+            if (acaoJanela) return acaoJanela(d);
+            return QDialog::Accepted;
+        };
+    }
+
+    void TearDown() override {
+        janela.reset();
+        test::Processa();
+        forms::RemoveManipuladorExcecao();
+        conn.executeScript("ROLLBACK");
+        EXPECT_TRUE(erros.empty()) << erros.front().toStdString();
+    }
+
+    /// The window of a company as the host opens it (shown: its FormShow ran), at the size of
+    /// a common screen.
+    TF_IntegracaoPedidosRoteirizacao& abre(int empresa) {
+        conn.execute("SELECT zepra_pkg_zepra.set_empresa(:e)", {{"e", empresa}});
+        janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(conn);
+        janela->AbreArquivoExterno = [this](const QString& caminho) { abertos.push_back(caminho); };
+        janela->setWindowState(Qt::WindowNoState);
+        janela->resize(1366, 740);
+        janela->show();
+        test::Processa();
+        return *janela;
+    }
+
+    /// Activates an order page and presses "&Localizar".
+    void localiza(QWidget* pagina) {
+        janela->pgPedidos->setCurrentWidget(pagina);
+        janela->B_Localizar->click();
+        test::Processa();
+    }
+
+    /// Clicks a cell of a dataset row (a text column), as the user focuses a row.
+    static void clicaLinha(GridWidget& grade, long linhaDataset) {
+        const int linha = grade.model()->rowOf(static_cast<size_t>(linhaDataset));
+        ASSERT_GE(linha, 0);
+        const int coluna = grade.model()->columnCount() > 1 ? 1 : 0;
+        const QRect r = grade.table()->visualRect(grade.model()->index(linha, coluna));
+        QTest::mouseClick(grade.table()->viewport(), Qt::LeftButton, {}, r.center());
+        test::Processa();
+    }
+
+    static long linhaDoValor(const db::Dataset& d, const QString& campo, const QVariant& valor) {
+        for (size_t r = 0; r < d.rowCount(); ++r)
+            if (d.value(r, campo).toString() == valor.toString()) return static_cast<long>(r);
+        return -1;
+    }
+
+    QDate hojeNoServidor() { return conn.queryValue("SELECT current_date").toDate(); }
+
+    std::vector<QString> textos() const {
+        std::vector<QString> out;
+        for (const auto& e : executor.exibidas) out.push_back(e.texto);
+        return out;
+    }
+
+    db::Connection conn = test::connect();
+    test::ExecutorGravador executor;
+    std::deque<bool> respostas;
+    std::function<int(QDialog&)> acaoJanela;
+    std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> janela;
+    std::vector<QString> abertos;
+    std::vector<QString> erros;
+};
+
+// ---- layouts ----------------------------------------------------------------------------------
+
+struct CasoLayout {
+    const char* nome;
+    int empresa;
+    const char* caption;
+    bool retorno;        ///< B_ProcessarRetorno and "Roteirizados"
+    bool cargaInicial;   ///< page "Carga Inicial"
+    bool produtos, veiculos, clientes;  ///< its pages once it is entered
+    const char* gerar;
+    bool idRavex;        ///< vehicle column "ID Ravex"
+};
+
+class LayoutTeste : public JanelaDemo, public ::testing::WithParamInterface<CasoLayout> {};
+
+TEST_P(LayoutTeste, CaptionBotoesEPaginas) {
+    const CasoLayout& c = GetParam();
+    auto& j = abre(c.empresa);
+    EXPECT_EQ(j.windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(j.B_ProcessarRetorno->isVisible(), c.retorno);
+    EXPECT_EQ(j.pgPedidos->isTabVisible(j.pgPedidos->indexOf(j.tabPedidoRoteirizado)), c.retorno);
+    EXPECT_EQ(j.pgPrincipal->isTabVisible(j.pgPrincipal->indexOf(j.tbCargaInicial)), c.cargaInicial);
+    EXPECT_EQ(j.B_Gerar->text(), QString::fromUtf8(c.gerar));
+    EXPECT_EQ(j.btnCargaVeiculos->text(),
+              QString::fromUtf8(c.empresa == 4 ? "Enviar" : "Gerar Carga"));
+    EXPECT_EQ(j.pgPrincipal->currentWidget(), j.tabPedidos);
+    EXPECT_EQ(j.pgPedidos->currentWidget(), j.tabPedidoPendente);
+    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+
+    // the session's company is the chosen one, shown as " 0N - NAME"
+    ASSERT_GE(j.cmbEmpresa->currentIndex(), 0);
+    EXPECT_EQ(j.cmbEmpresa->currentData().toInt(), c.empresa);
+    EXPECT_TRUE(j.cmbEmpresa->currentText().startsWith(QStringLiteral(" %1 - ").arg(c.empresa, 2, 10, QLatin1Char('0'))))
+        << j.cmbEmpresa->currentText().toStdString();
+
+    // the period from the server's date, nothing searched yet
+    const QDate hoje = hojeNoServidor();
+    EXPECT_EQ(j.edtDataInicial->date(), hoje.addDays(-30));
+    EXPECT_EQ(j.edtDataFinal->date(), hoje);
+    EXPECT_EQ(j.edtDataInicial->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(j.cxDtInicialCargaDados->date(), hoje.addDays(-360));
+    EXPECT_EQ(j.cxDtFinalCargaDados->date(), hoje);
+    EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
+
+    if (c.cargaInicial) {
+        j.pgPrincipal->setCurrentWidget(j.tbCargaInicial);
+        test::Processa();
+        EXPECT_EQ(j.pgCargaInicial->isTabVisible(j.pgCargaInicial->indexOf(j.tbProdutos)), c.produtos);
+        EXPECT_EQ(j.pgCargaInicial->isTabVisible(j.pgCargaInicial->indexOf(j.tbVeiculos)), c.veiculos);
+        EXPECT_EQ(j.pgCargaInicial->isTabVisible(j.pgCargaInicial->indexOf(j.tbCargaClientes)), c.clientes);
+        EXPECT_TRUE(j.pgCargaInicial->isTabVisible(j.pgCargaInicial->currentIndex()));
+        if (c.veiculos) {
+            j.pgCargaInicial->setCurrentWidget(j.tbVeiculos);
+            test::Processa();
+            EXPECT_GT(j.cxGridVeiculos->model()->rowCount(), 0);
+            EXPECT_EQ(j.cxGridVeiculos->model()->columnOf(QStringLiteral("ID_INTEGRACAO_RAVEX")) >= 0, c.idRavex);
+        }
+        test::salvaTela(j, QStringLiteral("roteirizacao_%1_carga_inicial").arg(c.nome));
+        // back on "Pedidos", "Pendentes" is the order page again
+        j.pgPedidos->setCurrentWidget(j.tabPedidoEnviado);
+        j.pgPrincipal->setCurrentWidget(j.tabPedidos);
+        test::Processa();
+        EXPECT_EQ(j.pgPedidos->currentWidget(), j.tabPedidoPendente);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Empresas, LayoutTeste,
+    ::testing::Values(
+        CasoLayout{"layout1", 1, "Integração Pedidos Roteirizador", false, false, false, false, false, "&Gerar", false},
+        CasoLayout{"layout2", 2, "Integração Pedidos - Visilog", true, false, false, false, false, "&Gerar", false},
+        CasoLayout{"layout3", 3, "Integração Pedidos Pathfind", true, true, true, true, true, "&Gerar", false},
+        CasoLayout{"layout4", 4, "Integração Pedidos Ravex 2.0", true, true, false, true, false, "Enviar", true},
+        CasoLayout{"layout5", 5, "Integração Pedidos Roadnet", true, true, true, false, true, "&Gerar", false},
+        CasoLayout{"sem_parametros", 6, "Integração Roteirização", false, false, false, false, false, "&Gerar", false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(JanelaDemo, AbreMaximizada) {
+    conn.execute("SELECT zepra_pkg_zepra.set_empresa(1)");
+    TF_IntegracaoPedidosRoteirizacao j(conn);
+    EXPECT_TRUE(j.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_TRUE(j.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(j.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    // the module's routing window while it lives
+    EXPECT_EQ(routing::F_IntegracaoPedidosRoteirizacao, &j.Nucleo());
+}
+
+TEST_F(JanelaDemo, ModuloSoltaAJanelaQuandoElaFecha) {
+    abre(1);
+    EXPECT_EQ(routing::F_IntegracaoPedidosRoteirizacao, &janela->Nucleo());
+    janela.reset();
+    EXPECT_EQ(routing::F_IntegracaoPedidosRoteirizacao, nullptr);
+}
+
+TEST_F(JanelaDemo, TrocarDeEmpresaMudaAsPaginasMasNaoOCaption) {
+    auto& j = abre(1);
+    const int ravex = j.cmbEmpresa->findData(4);
+    ASSERT_GE(ravex, 0);
+    j.cmbEmpresa->setCurrentIndex(ravex);
+    emit j.cmbEmpresa->activated(ravex);
+    test::Processa();
+    EXPECT_EQ(j.Nucleo().estado.cmbEmpresa, 4);
+    EXPECT_TRUE(j.B_ProcessarRetorno->isVisible());
+    EXPECT_TRUE(j.pgPedidos->isTabVisible(j.pgPedidos->indexOf(j.tabPedidoRoteirizado)));
+    EXPECT_TRUE(j.pgPrincipal->isTabVisible(j.pgPrincipal->indexOf(j.tbCargaInicial)));
+    // caption and "Enviar" stay those of the company shown first
+    EXPECT_EQ(j.windowTitle(), QStringLiteral("Integração Pedidos Roteirizador"));
+    EXPECT_EQ(j.B_Gerar->text(), QStringLiteral("&Gerar"));
+    // the lists were not searched
+    EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
+
+    // and the next search lists the new company's orders
+    localiza(j.tabPedidoPendente);
+    EXPECT_EQ(test::Inteiros(test::ValoresMostrados(*j.cxGridPendentes, QStringLiteral("SEQUENCIAL_PEDIDO"))),
+              pedidosDoPerfil(4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// ---- the lists on screen, with pictures ---------------------------------------------------------
+
+struct CasoListas {
+    const char* nome;
+    int empresa;
+    std::vector<long long> retornos;  ///< returns of the default period; empty: page hidden
+};
+
+class ListasTeste : public JanelaDemo, public ::testing::WithParamInterface<CasoListas> {};
+
+TEST_P(ListasTeste, CadaPaginaMostraSuaLista) {
+    const CasoListas& c = GetParam();
+    auto& j = abre(c.empresa);
+    const QString prefixo = QStringLiteral("roteirizacao_%1_").arg(c.nome);
+    test::salvaTela(j, prefixo + QStringLiteral("aberta"));
+
+    struct Pagina {
+        QWidget* pagina;
+        GridWidget* grade;
+        std::vector<long long> pedidos;
+        const char* nome;
+    };
+    const std::vector<Pagina> paginas{
+        {j.tabPedidoPendente, j.cxGridPendentes, pedidosDoPerfil(c.empresa, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), "pendentes"},
+        {j.tabPedidosInconsistente, j.cxGridInconsistentes, pedidosDoPerfil(c.empresa, {11, 12}), "inconsistentes"},
+        {j.tabPedidoEnviado, j.cxGridEnviados, pedidosDoPerfil(c.empresa, {13, 14, 15, 16, 23, 24, 25, 26}), "enviados"},
+    };
+    for (const auto& p : paginas) {
+        localiza(p.pagina);
+        SCOPED_TRACE(p.nome);
+        EXPECT_EQ(j.pgPedidos->currentWidget(), p.pagina);
+        EXPECT_EQ(test::Inteiros(test::ValoresMostrados(*p.grade, QStringLiteral("SEQUENCIAL_PEDIDO"))), p.pedidos);
+        // the first row is focused, as the list's current record
+        EXPECT_EQ(p.grade->currentDatasetRow(), 0);
+        test::salvaTela(j, prefixo + QString::fromUtf8(p.nome));
+    }
+
+    // weights and volumes through the list's formats; cancelled and rejected orders in red
+    GridWidget& enviados = *j.cxGridEnviados;
+    const int peso = enviados.model()->columnOf(QStringLiteral("TOTAL_PESO"));
+    ASSERT_GE(peso, 0);
+    for (int r = 0; r < enviados.model()->rowCount(); ++r) {
+        const size_t linha = enviados.model()->datasetRow(r);
+        const QString situacao = enviados.grid()->dataset().value(linha, QStringLiteral("SITUACAO")).toString();
+        const bool vermelho = situacao == QLatin1String("C") || situacao == QLatin1String("R");
+        EXPECT_EQ(corDoTexto(enviados, r) == QColor(Qt::red), vermelho) << linha;
+        EXPECT_EQ(enviados.model()->data(enviados.model()->index(r, peso)).toString(),
+                  enviados.grid()->displayText(linha, QStringLiteral("TOTAL_PESO")));
+        EXPECT_TRUE(enviados.model()->data(enviados.model()->index(r, peso)).toString().contains(u','));
+    }
+
+    EXPECT_EQ(j.pgPedidos->isTabVisible(j.pgPedidos->indexOf(j.tabPedidoRoteirizado)), !c.retornos.empty());
+    if (!c.retornos.empty()) {
+        localiza(j.tabPedidoRoteirizado);
+        EXPECT_EQ(test::Inteiros(test::ValoresMostrados(*j.cxGridRota, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"))),
+                  c.retornos);
+        test::salvaTela(j, prefixo + QStringLiteral("roteirizados"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Empresas, ListasTeste,
+                         ::testing::Values(CasoListas{"layout1", 1, {}}, CasoListas{"layout3", 3, {1, 2}},
+                                           CasoListas{"layout4", 4, {5}}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(JanelaDemo, BuscaEmRoteirizadosSoAtualizaOsRetornos) {
+    auto& j = abre(3);
+    localiza(j.tabPedidoRoteirizado);
+    EXPECT_EQ(j.cxGridRota->model()->rowCount(), 2);
+    EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
+    EXPECT_FALSE(j.Nucleo().Q_Pedidos.isOpen());
+}
+
+// ---- ticks ----------------------------------------------------------------------------------------
+
+TEST_F(JanelaDemo, MarcarNaGradeMudaSoAMemoria) {
+    auto& j = abre(1);
+    localiza(j.tabPedidoPendente);
+    GridWidget& g = *j.cxGridPendentes;
+    const db::Dataset& d = j.Nucleo().Q_Pedidos;
+    ASSERT_GT(g.model()->rowCount(), 2);
+    const int marca = g.model()->columnOf(kSelecionado);
+    ASSERT_EQ(marca, 0);
+
+    const QRect celula = g.table()->visualRect(g.model()->index(1, marca));
+    QTest::mouseClick(g.table()->viewport(), Qt::LeftButton, {}, celula.center());
+    test::Processa();
+
+    const size_t marcada = g.model()->datasetRow(1);
+    for (size_t r = 0; r < d.rowCount(); ++r)
+        EXPECT_EQ(d.value(r, kSelecionado).toInt(), r == marcada ? 1 : 0) << r;
+    EXPECT_EQ(g.model()->data(g.model()->index(1, marca), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(d.isModified(marcada));
+
+    // nothing went to the database: the next search starts unticked
+    j.B_Localizar->click();
+    test::Processa();
+    for (size_t r = 0; r < d.rowCount(); ++r) EXPECT_EQ(d.value(r, kSelecionado).toInt(), 0) << r;
+    EXPECT_EQ(g.model()->data(g.model()->index(1, marca), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(JanelaDemo, SelecionarTodosSoNasLinhasDoFiltro) {
+    auto& j = abre(1);
+    localiza(j.tabPedidoPendente);
+    GridWidget& g = *j.cxGridPendentes;
+    const db::Dataset& d = j.Nucleo().Q_Pedidos;
+    const size_t total = d.rowCount();
+    const QString cidade = d.value(0, QStringLiteral("CIDADE")).toString();
+    g.setFilterText(QStringLiteral("CIDADE"), cidade);
+    test::Processa();
+    const int mostradas = g.model()->rowCount();
+    ASSERT_GT(mostradas, 0);
+    ASSERT_LT(static_cast<size_t>(mostradas), total) << "the filter must hide rows";
+
+    j.b_SelecionarTodos->click();
+    test::Processa();
+    std::vector<size_t> visiveis;
+    for (int r = 0; r < mostradas; ++r) visiveis.push_back(g.model()->datasetRow(r));
+    for (size_t r = 0; r < total; ++r) {
+        const bool visivel = std::find(visiveis.begin(), visiveis.end(), r) != visiveis.end();
+        EXPECT_EQ(d.value(r, kSelecionado).toInt(), visivel ? 1 : 0) << r;
+    }
+    for (int r = 0; r < mostradas; ++r)
+        EXPECT_EQ(g.model()->data(g.model()->index(r, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    // the filter survived the refresh of the grid
+    EXPECT_EQ(g.filterEdit(QStringLiteral("CIDADE"))->text(), cidade);
+    EXPECT_EQ(g.model()->rowCount(), mostradas);
+    test::salvaTela(j, QStringLiteral("roteirizacao_selecionar_todos_filtrado"));
+
+    // without the filter, invert flips every row
+    g.clearFilter();
+    j.b_InverterSelecao->click();
+    test::Processa();
+    for (size_t r = 0; r < total; ++r) {
+        const bool visivel = std::find(visiveis.begin(), visiveis.end(), r) != visiveis.end();
+        EXPECT_EQ(d.value(r, kSelecionado).toInt(), visivel ? 0 : 1) << r;
+    }
+    j.b_DesmarcarTodos->click();
+    test::Processa();
+    for (size_t r = 0; r < total; ++r) EXPECT_EQ(d.value(r, kSelecionado).toInt(), 0) << r;
+}
+
+TEST_F(JanelaDemo, MarcarProdutosMostraOProgresso) {
+    auto& j = abre(3);
+    j.pgPrincipal->setCurrentWidget(j.tbCargaInicial);
+    j.pgCargaInicial->setCurrentWidget(j.tbProdutos);
+    test::Processa();
+    const db::Dataset& produtos = j.Nucleo().qryProdutos;
+    ASSERT_GT(produtos.rowCount(), 1u);
+
+    std::vector<QString> rotulosVistos;
+    const size_t id = j.Nucleo().Observa([&] {
+        if (j.pnlProgressBar->isVisible()) rotulosVistos.push_back(j.cxLblProgressBar->text());
+    });
+    j.btnSelecionarTodosProdutos->click();
+    test::Processa();
+    j.Nucleo().DeixaDeObservar(id);
+
+    ASSERT_FALSE(rotulosVistos.empty());
+    EXPECT_EQ(rotulosVistos.front(), QStringLiteral("Selecionando registros..."));
+    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    for (size_t r = 0; r < produtos.rowCount(); ++r) EXPECT_EQ(produtos.value(r, kSelecionado).toInt(), 1) << r;
+    for (int r = 0; r < j.cxGridProdutos->model()->rowCount(); ++r)
+        EXPECT_EQ(j.cxGridProdutos->model()->data(j.cxGridProdutos->model()->index(r, 0), Qt::CheckStateRole).toInt(),
+                  Qt::Checked);
+}
+
+// ---- print, export, operations of later parts ----------------------------------------------------
+
+TEST_F(JanelaDemo, ImprimirInconsistentesAbrePreviaNaoModal) {
+    auto& j = abre(1);
+    localiza(j.tabPedidosInconsistente);
+    ASSERT_GT(j.cxGridInconsistentes->model()->rowCount(), 0);
+    j.SpeedButton3->click();
+    test::Processa();
+    EXPECT_TRUE(executor.exibidas.empty());  // nothing modal
+    auto* previa = j.findChild<QPrintPreviewDialog*>(QStringLiteral("PrintGridInconsistentes"));
+    ASSERT_NE(previa, nullptr);
+    EXPECT_TRUE(previa->isVisible());
+    EXPECT_FALSE(previa->isModal());
+    previa->close();
+}
+
+TEST_F(JanelaDemo, ImprimirSemInconsistentesAvisa) {
+    auto& j = abre(6);
+    localiza(j.tabPedidosInconsistente);
+    j.SpeedButton3->click();
+    ASSERT_EQ(executor.exibidas.size(), 1u);
+    EXPECT_EQ(executor.exibidas[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(executor.exibidas[0].texto,
+              QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão"));
+    EXPECT_EQ(j.findChild<QPrintPreviewDialog*>(), nullptr);
+}
+
+TEST_F(JanelaDemo, ExportarListaVaziaNaoPerguntaNada) {
+    auto& j = abre(6);
+    localiza(j.tabPedidoPendente);
+    j.btnExportaExcel->click();
+    localiza(j.tabPedidoEnviado);
+    j.SpeedButton1->click();
+    EXPECT_TRUE(executor.exibidas.empty());
+}
+
+TEST_F(JanelaDemo, ExportarPendentesPedeOArquivo) {
+    auto& j = abre(1);
+    localiza(j.tabPedidoPendente);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("conferencia.xlsx"));
+    acaoJanela = [&](QDialog& d) {
+        if (auto* dialogo = qobject_cast<QFileDialog*>(&d)) {
+            if (QWidget* foco = dialogo->focusWidget()) foco->clearFocus();
+            dialogo->selectFile(arquivo);
+        }
+        return QDialog::Accepted;
+    };
+    j.btnExportaExcel->click();
+    ASSERT_EQ(executor.exibidas.size(), 2u);
+    EXPECT_EQ(executor.exibidas[0].titulo, QStringLiteral("Exportar dados do grid"));
+    EXPECT_EQ(executor.exibidas[1].texto, QStringLiteral("Exportação do grid concluída."));
+    EXPECT_GT(QFile(arquivo).size(), 0);
+}
+
+// operations whose code comes in later parts of the module say so (only while the core has
+// no handler for them)
+template <class N>
+std::vector<std::pair<QAbstractButton*, bool>> botoesDeOutrasPartes(N& nucleo, TF_IntegracaoPedidosRoteirizacao& j) {
+    return {
+        {j.B_Gerar, !requires { nucleo.B_GerarClick(); }},
+        {j.B_ProcessarRetorno, !requires { nucleo.B_ProcessarRetornoClick(); }},
+        {j.btnCargaProdutos, !requires { nucleo.btnCargaProdutosClick(); }},
+        {j.btnCargaVeiculos, !requires { nucleo.btnCargaVeiculosClick(); }},
+        {j.SpeedButton2, !requires { nucleo.SpeedButton2Click(); }},
+    };
+}
+
+TEST_F(JanelaDemo, OperacoesAindaAusentesAvisam) {
+    auto& j = abre(3);
+    int avisos = 0;
+    for (auto [botao, ausente] : botoesDeOutrasPartes(j.Nucleo(), j)) {
+        if (!ausente) continue;
+        const size_t antes = executor.exibidas.size();
+        botao->click();
+        ASSERT_EQ(executor.exibidas.size(), antes + 1) << botao->objectName().toStdString();
+        EXPECT_EQ(executor.exibidas.back().titulo, QStringLiteral("Informação"));
+        EXPECT_EQ(executor.exibidas.back().texto, TF_IntegracaoPedidosRoteirizacao::MsgOperacaoIndisponivel);
+        ++avisos;
+    }
+    if (avisos == 0) GTEST_SKIP() << "every operation has its handler";
+}
+
+TEST_F(JanelaDemo, ErroDaBuscaVaiParaAJanelaDeErroEAListaFica) {
+    auto& j = abre(1);
+    localiza(j.tabPedidoPendente);
+    const auto antes = test::ValoresMostrados(*j.cxGridPendentes, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    ASSERT_FALSE(antes.empty());
+    conn.executeScript("SAVEPOINT quebra; ALTER TABLE zepra_ven.item_pedido RENAME TO item_pedido_fora");
+    j.B_Localizar->click();
+    test::Processa();
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("item_pedido"))) << erros[0].toStdString();
+    erros.clear();
+    EXPECT_EQ(test::ValoresMostrados(*j.cxGridPendentes, QStringLiteral("SEQUENCIAL_PEDIDO")), antes);
+    conn.executeScript("ROLLBACK TO SAVEPOINT quebra");
+}
+
+// ---- returns page ---------------------------------------------------------------------------------
+
+struct CasoDesfazer {
+    const char* nome;
+    int empresa;
+    long long retorno;
+    bool resposta;
+    std::vector<const char*> mensagens;  ///< after the question
+    bool fica;                           ///< the return is still listed afterwards
+};
+
+class DesfazerTeste : public JanelaDemo, public ::testing::WithParamInterface<CasoDesfazer> {};
+
+TEST_P(DesfazerTeste, Mensagens) {
+    const CasoDesfazer& c = GetParam();
+    auto& j = abre(c.empresa);
+    localiza(j.tabPedidoRoteirizado);
+    const db::Dataset& retornos = j.Nucleo().qryRetorno;
+    const long linha = linhaDoValor(retornos, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), c.retorno);
+    ASSERT_GE(linha, 0);
+    clicaLinha(*j.cxGridRota, linha);
+    ASSERT_EQ(j.cxGridRota->currentDatasetRow(), linha);
+    respostas = {c.resposta};
+
+    j.btnExcluirRota->click();
+    test::Processa();
+
+    std::vector<QString> esperadas{QStringLiteral("Deseja desfazer a rota importada pelo sistema?")};
+    for (const char* m : c.mensagens) esperadas.push_back(QString::fromUtf8(m));
+    EXPECT_EQ(textos(), esperadas);
+    for (const auto& e : executor.exibidas) EXPECT_EQ(e.titulo, j.windowTitle());
+    const long depois = linhaDoValor(retornos, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), c.retorno);
+    EXPECT_EQ(depois >= 0, c.fica);
+    EXPECT_EQ(test::Inteiros(test::ValoresMostrados(*j.cxGridRota, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"))).size(),
+              retornos.rowCount());
+    if (c.fica && c.resposta) {
+        // the reason stays in the list's column; the return is the focused row again
+        EXPECT_EQ(j.cxGridRota->currentDatasetRow(), depois);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DesfazerTeste,
+    ::testing::Values(
+        CasoDesfazer{"pathfind_desfeita", 3, 1, true, {"Processo desfazer rota concluído."}, false},
+        CasoDesfazer{"pathfind_expedida_recusada", 3, 2, true,
+                     {"A rota não pode ser desfeita, verifique o motivo no campo inconsistências."}, true},
+        CasoDesfazer{"ravex_nao_permitido", 4, 5, true,
+                     {"Processo desfazer rota Ravex não permitido.",
+                      "A rota não pode ser desfeita, verifique o motivo no campo inconsistências."},
+                     true},
+        CasoDesfazer{"resposta_nao", 3, 1, false, {}, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(JanelaDemo, DesfazerSemRetornosNaoPerguntaNada) {
+    auto& j = abre(1);
+    localiza(j.tabPedidoPendente);
+    ASSERT_EQ(j.Nucleo().qryRetorno.rowCount(), 0u);
+    j.btnExcluirRota->click();
+    EXPECT_TRUE(executor.exibidas.empty());
+}
+
+TEST_F(JanelaDemo, ArquivoDoRetornoAbreSoQuandoGuardado) {
+    auto& j = abre(3);
+    QTemporaryDir pasta;
+    j.Nucleo().PastaTemporaria = pasta.path();
+    localiza(j.tabPedidoRoteirizado);
+    const db::Dataset& retornos = j.Nucleo().qryRetorno;
+
+    // return 2 has no stored file
+    clicaLinha(*j.cxGridRota, linhaDoValor(retornos, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), 2));
+    EXPECT_FALSE(j.btnVisualizarArq->isEnabled());
+    // return 1 has one
+    const long linha = linhaDoValor(retornos, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), 1);
+    clicaLinha(*j.cxGridRota, linha);
+    EXPECT_TRUE(j.btnVisualizarArq->isEnabled());
+    test::salvaTela(j, QStringLiteral("roteirizacao_roteirizados_arquivo"));
+
+    j.btnVisualizarArq->click();
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_EQ(abertos[0], pasta.filePath(QStringLiteral("RETORNO_PATHFIND_DEMO.txt")));
+    QFile f(abertos[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), retornos.value(static_cast<size_t>(linha), QStringLiteral("ARQUIVO")).toByteArray());
+}
+
+TEST_F(JanelaDemo, InconsistenciasNumPopup) {
+    conn.execute("UPDATE zepra_ven.retorno_roteirizador SET inconsistencias = :t WHERE id_retorno_roteirizador = 5",
+                 {{"t", QStringLiteral("Rota 43: Veículo não cadastrado.\nRota 44: ") + QString(300, u'x')}});
+    auto& j = abre(4);
+    localiza(j.tabPedidoRoteirizado);
+    const db::Dataset& retornos = j.Nucleo().qryRetorno;
+    const long linha = linhaDoValor(retornos, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), 5);
+    ASSERT_GE(linha, 0);
+    const QString texto = retornos.value(static_cast<size_t>(linha), QStringLiteral("INCONSISTENCIAS")).toString();
+    ASSERT_FALSE(texto.isEmpty());
+    GridWidget& g = *j.cxGridRota;
+    const QModelIndex celula = g.model()->index(g.model()->rowOf(static_cast<size_t>(linha)),
+                                                g.model()->columnOf(QStringLiteral("INCONSISTENCIAS")));
+    emit g.table()->doubleClicked(celula);
+    test::Processa();
+    auto* memo = j.findChild<QPlainTextEdit*>(QStringLiteral("memoInconsistencias"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), texto);
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(memo->window()->width(), 800);
+    memo->window()->close();
+}
+
+} // namespace
