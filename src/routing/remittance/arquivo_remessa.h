@@ -7,6 +7,7 @@
 
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
+#include "common/forms/configuracao_modulo.h"
 #include "common/grid/format_settings.h"
 #include "common/interaction.h"
 
@@ -46,24 +47,24 @@ QString PastaExportacao(const db::Dataset& Q_Parametros);
 // `completo` false. An error while cells are written propagates.
 
 /// Kind 0: the order text file (63 characters a line).
-ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
-                                    const QString& pasta,
-                                    const ListaRemessa<TPedidoRoteirizador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+ResultadoArquivo GeraArquivoRemessa(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta,
+    const ListaRemessa<TPedidoRoteirizador>& lista, QString& nomeArquivo,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 /// Kind 1: the client text file (225 characters a line).
-ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
-                                    const QString& pasta,
-                                    const ListaRemessa<TClienteRoteirizador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+ResultadoArquivo GeraArquivoRemessa(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta,
+    const ListaRemessa<TClienteRoteirizador>& lista, QString& nomeArquivo,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 /// Kind 2: the Visilog order workbook.
-ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
-                                    const QString& pasta,
-                                    const ListaRemessa<TPedidoRastreador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+ResultadoArquivo GeraArquivoRemessa(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta,
+    const ListaRemessa<TPedidoRastreador>& lista, QString& nomeArquivo,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 /// Kind 3: the Visilog client workbook.
-ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
-                                    const QString& pasta,
-                                    const ListaRemessa<TClienteRastreador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato = {});
+ResultadoArquivo GeraArquivoRemessa(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta,
+    const ListaRemessa<TClienteRastreador>& lista, QString& nomeArquivo,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 
 } // namespace zepra::remessa

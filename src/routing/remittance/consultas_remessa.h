@@ -26,7 +26,8 @@ namespace zepra::remessa::sql {
 // Item rules over an item IT and its product PR (outer joined).
 #define ZR_PESO_MEDIO "COALESCE(IT.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
 #define ZR_EXPEDIDO_W "IT.EXPEDIDO = 1 AND NULLIF(IT.MODO_EMBARQUE, '') <> 'B'"
-#define ZR_UNIDADE_KG "COALESCE(NULLIF(PR.CODIGO_UNIDADE_PESO, ''), PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"
+#define ZR_UNIDADE_KG                                                                             \
+    "COALESCE(NULLIF(PR.CODIGO_UNIDADE_PESO, ''), PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"
 
 // Rule W, item weight.
 #define ZR_REGRA_W                                                                                \

@@ -12,6 +12,7 @@
 
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
+#include "common/forms/configuracao_modulo.h"
 #include "common/grid/format_settings.h"
 #include "common/interaction.h"
 
@@ -27,31 +28,30 @@ enum class ModoProdutos {
 
 /// Client file from `consulta` (qryRemessaCliente or Q_CargaIinicialCliente, company bound).
 /// Shows nothing on success and leaves the progress panel as it is.
-ResultadoArquivo ExportaClientesPathFind(const db::Connection& conn, UserInteraction& ui,
-                                         const QString& pasta, int empresa,
-                                         db::Dataset& consulta,
-                                         const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaClientesPathFind(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, int empresa,
+    db::Dataset& consulta, const grid::FormatSettings& formato = forms::FormatoModulo());
 
 /// Product file from `consulta` (qryRemessaProduto in Geracao, qryCargaInicialProduto in
 /// CargaInicial). Hides the progress panel at the end.
-ResultadoArquivo ExportaProdutosPathFind(const db::Connection& conn, UserInteraction& ui,
-                                         const QString& pasta, int empresa, ModoProdutos modo,
-                                         db::Dataset& consulta,
-                                         const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaProdutosPathFind(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, int empresa,
+    ModoProdutos modo, db::Dataset& consulta,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 
 /// Order file: one line per row of `pedidos` (qryRemessaPedido), a 118-character header and a
 /// 68-character group per item row of `itens` for that order. `itens` is either
 /// qryRemessaItensPedido (run per order) or qryRemessaItensPedidos (all orders at once); the
 /// file is the same. Hides the panel and shows "Arquivos gerados com sucesso!".
-ResultadoArquivo ExportaPedidosPathFind(const db::Connection& conn, UserInteraction& ui,
-                                        const QString& pasta, int empresa,
-                                        db::Dataset& pedidos, db::Dataset& itens,
-                                        const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaPedidosPathFind(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, int empresa,
+    db::Dataset& pedidos, db::Dataset& itens,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 
 /// Vehicle file from `consulta` (qryRemessaVeiculo, no company). Hides the panel and shows
 /// "Arquivo gerado com sucesso!".
-ResultadoArquivo ExportaVeiculosPathFind(const db::Connection& conn, UserInteraction& ui,
-                                         const QString& pasta, db::Dataset& consulta,
-                                         const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaVeiculosPathFind(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, db::Dataset& consulta,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 
 } // namespace zepra::remessa

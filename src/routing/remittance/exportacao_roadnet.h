@@ -8,6 +8,7 @@
 
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
+#include "common/forms/configuracao_modulo.h"
 #include "common/grid/format_settings.h"
 #include "common/interaction.h"
 
@@ -17,25 +18,23 @@ namespace zepra::remessa {
 
 /// Client file from `consulta` (qryRemessaCliente or Q_CargaIinicialCliente, company bound);
 /// shows "Arquivo gerado com sucesso!" and leaves the progress panel visible.
-ResultadoArquivo ExportaClientesRoadnet(const db::Connection& conn, UserInteraction& ui,
-                                        const QString& pasta, int empresa,
-                                        db::Dataset& consulta,
-                                        const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaClientesRoadnet(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, int empresa,
+    db::Dataset& consulta, const grid::FormatSettings& formato = forms::FormatoModulo());
 
 /// Pedido and Produto files from `pedidos` (qryRemessaPedido) and `itens`
 /// (qryRemessaItensPedido per order, or qryRemessaItensPedidos for all orders at once: same
 /// files). Item lines are numbered from 1 across all orders. Hides the panel and shows
 /// "Arquivos gerados com sucesso!". `caminho` is the Pedido file, `caminhoItens` Produto.
-ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteraction& ui,
-                                       const QString& pasta, int empresa, db::Dataset& pedidos,
-                                       db::Dataset& itens,
-                                       const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaPedidosRoadnet(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, int empresa,
+    db::Dataset& pedidos, db::Dataset& itens,
+    const grid::FormatSettings& formato = forms::FormatoModulo());
 
 /// Product file (REMESSA_PRODUTO, "code;description;") from `consulta`; mode 0 binds the
 /// company, 1 does not. Hides the panel and shows "Arquivo gerado com sucesso!".
-ResultadoArquivo ExportaProdutosRoadnet(const db::Connection& conn, UserInteraction& ui,
-                                        const QString& pasta, int empresa, int modo,
-                                        db::Dataset& consulta,
-                                        const grid::FormatSettings& formato = {});
+ResultadoArquivo ExportaProdutosRoadnet(
+    const db::Connection& conn, UserInteraction& ui, const QString& pasta, int empresa, int modo,
+    db::Dataset& consulta, const grid::FormatSettings& formato = forms::FormatoModulo());
 
 } // namespace zepra::remessa

@@ -42,12 +42,12 @@ ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteracti
                 return detalhe::Campo(pedidos, p, QString::fromLatin1(nome), formato);
             };
             ui.setProgress(i, total);
+            const QString cco = agrupado(pedidos.value(p, QStringLiteral("PESO_CCO")), formato);
             arquivoPedidos.escreve(pedido("SEQUENCIAL_PEDIDO") + sep + pedido("CODIGO_CLIENTE") +
                                    sep + pedido("CODIGO_REPRESENTANTE") + sep +
                                    pedido("NOME_REPRESENTANTE") + sep +
-                                   comVirgula(pedido("TOTAL_PESO")) + sep +
-                                   agrupado(pedidos.value(p, QStringLiteral("PESO_CCO")), formato) +
-                                   sep + comVirgula(pedido("TOTAL_QTDE")));
+                                   comVirgula(pedido("TOTAL_PESO")) + sep + cco + sep +
+                                   comVirgula(pedido("TOTAL_QTDE")));
             arquivoPedidos.terminaLinha();
             const auto [inicio, fim] =
                 itensPorPedido.itensDe(pedidos.value(p, colunaPedido).toLongLong());
@@ -55,10 +55,10 @@ ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteracti
                 auto item = [&](const char* nome) {
                     return detalhe::Campo(itens, it, QString::fromLatin1(nome), formato);
                 };
+                const QString cco = agrupado(itens.value(it, QStringLiteral("PESO_CCO")), formato);
                 arquivoItens.escreve(item("SEQUENCIAL_PEDIDO") + sep + item("CODIGO_PRODUTO") +
-                                     sep + comVirgula(item("PESO_BRUTO")) + sep +
-                                     agrupado(itens.value(it, QStringLiteral("PESO_CCO")), formato) +
-                                     sep + comVirgula(item("QUANTIDADE_CAIXA")) + sep +
+                                     sep + comVirgula(item("PESO_BRUTO")) + sep + cco + sep +
+                                     comVirgula(item("QUANTIDADE_CAIXA")) + sep +
                                      QString::number(linhaItem));
                 arquivoItens.terminaLinha();
                 ++linhaItem;

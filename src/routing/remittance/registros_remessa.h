@@ -6,6 +6,7 @@
 #include "texto_remessa.h"
 
 #include "common/db/dataset.h"
+#include "common/forms/configuracao_modulo.h"
 #include "common/grid/format_settings.h"
 
 #include <QDate>
@@ -28,8 +29,9 @@ struct TPedidoRoteirizador {
     QString FSituacaoIntegracao;  ///< "E"
 
     /// The record of one list row (a missing column reads as null).
-    static TPedidoRoteirizador DaLinha(const db::Dataset& lista, size_t linha,
-                                       const grid::FormatSettings& formato = {});
+    static TPedidoRoteirizador DaLinha(
+        const db::Dataset& lista, size_t linha,
+        const grid::FormatSettings& formato = forms::FormatoModulo());
     const QString& Chave() const noexcept { return FNumeroPedido; }
 };
 
@@ -44,8 +46,9 @@ struct TClienteRoteirizador {
     QString FTelefone;  ///< TELEFONE, left-padded to 20
     QString FFax;       ///< FAX, left-padded to 20
 
-    static TClienteRoteirizador DaLinha(const db::Dataset& lista, size_t linha,
-                                        const grid::FormatSettings& formato = {});
+    static TClienteRoteirizador DaLinha(
+        const db::Dataset& lista, size_t linha,
+        const grid::FormatSettings& formato = forms::FormatoModulo());
     const QString& Chave() const noexcept { return FId; }
 };
 
@@ -62,8 +65,9 @@ struct TPedidoRoadnet {
     QString FSituacaoPedido;      ///< SITUACAO
     QString FSituacaoIntegracao;  ///< "E"
 
-    static TPedidoRoadnet DaLinha(const db::Dataset& lista, size_t linha,
-                                  const grid::FormatSettings& formato = {});
+    static TPedidoRoadnet DaLinha(
+        const db::Dataset& lista, size_t linha,
+        const grid::FormatSettings& formato = forms::FormatoModulo());
     const QString& Chave() const noexcept { return FNumeroPedido; }
 };
 
@@ -96,8 +100,9 @@ struct TPedidoRastreador {
     QString FSituacaoPedido;      ///< SITUACAO
     QString FSituacaoIntegracao;  ///< "E"
 
-    static TPedidoRastreador DaLinha(const db::Dataset& lista, size_t linha,
-                                     const grid::FormatSettings& formato = {});
+    static TPedidoRastreador DaLinha(
+        const db::Dataset& lista, size_t linha,
+        const grid::FormatSettings& formato = forms::FormatoModulo());
     const QString& Chave() const noexcept { return FDocumento; }
 };
 
@@ -141,9 +146,9 @@ struct TClienteRastreador {
     double FLongitudeTransp = 0;
     QString FSituacaoIntegracao;  ///< "E"
 
-    static TClienteRastreador DaLinha(const db::Dataset& lista, size_t linha,
-                                      const QString& idEntrada,
-                                      const grid::FormatSettings& formato = {});
+    static TClienteRastreador DaLinha(
+        const db::Dataset& lista, size_t linha, const QString& idEntrada,
+        const grid::FormatSettings& formato = forms::FormatoModulo());
     const QString& Chave() const noexcept { return FCNPJ; }
 };
 
