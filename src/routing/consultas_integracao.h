@@ -266,66 +266,6 @@ SELECT E.CODIGO_EQUIPAMENTO AS CODIGO, E.NUMERO_PLACA, E.UF_PLACA,
    AND E.ATIVO_INATIVO = 'A'
 )SQL";
 
-/// Clients of the company's orders of a billing period, one row per client and delivery
-/// place (the places are joined by client). The period tests the invoicing date under filter
-/// "F" and the issue date otherwise; the two cases are two branches so that each uses its
-/// date index. ENDERECO: street and number cut to at most 50 characters, Oracle's null
-/// rules kept (a missing number leaves the trailing ',').
-inline constexpr char Q_CargaIinicialCliente[] = R"SQL(
-SELECT X.CODIGO_CLIENTE, X.RAZAO_SOCIAL,
-       CASE WHEN LENGTH(NULLIF(BTRIM(X.RUA), '')) + LENGTH(',' || COALESCE(NULLIF(BTRIM(X.NUMERO), ''), '')) > 50
-            THEN CONCAT(CASE WHEN LEAST(LENGTH(NULLIF(BTRIM(X.RUA), '')), 49) - LENGTH(NULLIF(BTRIM(X.NUMERO), '')) > 0
-                             THEN SUBSTR(NULLIF(BTRIM(X.RUA), ''), 1,
-                                         LEAST(LENGTH(NULLIF(BTRIM(X.RUA), '')), 49) - LENGTH(NULLIF(BTRIM(X.NUMERO), '')))
-                        END,
-                        NULLIF(BTRIM(CONCAT(',', X.NUMERO)), ''))
-            ELSE CONCAT(NULLIF(BTRIM(X.RUA), ''), NULLIF(BTRIM(CONCAT(',', X.NUMERO)), ''))
-       END AS ENDERECO,
-       X.MUNICIPIO, X.BAIRRO, X.ESTADO, SUBSTR(X.CEP, 1, 10) AS CEP, X.CANAL,
-       X.SITUACAO, X.LATITUDE, X.LONGITUDE, X.HORA_INICIAL, X.HORA_FINAL, X.CNPJ
-  FROM (SELECT C.CODIGO_CLIENTE,
-               SUBSTR(REPLACE(REPLACE(REPLACE(C.RAZAO_SOCIAL, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) AS RAZAO_SOCIAL,
-               REPLACE(REPLACE(REPLACE(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.ENDERECO ELSE C.ENDERECO END,
-                                       'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O') AS RUA,
-               CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.NUMERO ELSE C.NUMERO END AS NUMERO,
-               SUBSTR(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CIDADE ELSE C.CIDADE END, 1, 30) AS MUNICIPIO,
-               SUBSTR(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.BAIRRO ELSE C.BAIRRO END, 1, 30) AS BAIRRO,
-               CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.UF ELSE C.UF END AS ESTADO,
-               ZEPRA.SO_NUMERO(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.CEP ELSE C.CEP END) AS CEP,
-               SUBSTR(TP.CODIGO, 1, 5) AS CANAL,
-               CASE WHEN C.SITUACAO = 'A' THEN '0' ELSE '1' END AS SITUACAO,
-               SUBSTR(COALESCE(NULLIF(C.LATITUDE, ''), L.LATITUDE), 1, 10) AS LATITUDE,
-               SUBSTR(COALESCE(NULLIF(C.LONGITUDE, ''), L.LONGITUDE), 1, 10) AS LONGITUDE,
-               '0000' AS HORA_INICIAL,
-               '0000' AS HORA_FINAL,
-               SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) AS CNPJ
-          FROM (SELECT P.CODIGO_CLIENTE, P.CODIGO_CLIENTE_REMESSA
-                  FROM ZEPRA_VEN.PARAMETROS PAR
-                  JOIN ZEPRA_VEN.PEDIDO P ON P.CODIGO_EMPRESA = PAR.CODIGO_EMPRESA
-                 WHERE PAR.CODIGO_EMPRESA = :CODIGO_EMPRESA
-                   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-                   AND PAR.ROTEIRIZAR_PEDIDOS_FILTRO = 'F'
-                   AND P.SITUACAO <> 'C'
-                   AND P.DATA_FATURAMENTO BETWEEN CAST(:DATA_FATURAMENTO_INICIAL AS date)
-                                              AND CAST(:DATA_FATURAMENTO_FINAL AS date)
-                UNION ALL
-                SELECT P.CODIGO_CLIENTE, P.CODIGO_CLIENTE_REMESSA
-                  FROM ZEPRA_VEN.PARAMETROS PAR
-                  JOIN ZEPRA_VEN.PEDIDO P ON P.CODIGO_EMPRESA = PAR.CODIGO_EMPRESA
-                 WHERE PAR.CODIGO_EMPRESA = :CODIGO_EMPRESA
-                   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-                   AND PAR.ROTEIRIZAR_PEDIDOS_FILTRO IS DISTINCT FROM 'F'
-                   AND P.SITUACAO <> 'C'
-                   AND P.DATA_EMISSAO BETWEEN CAST(:DATA_FATURAMENTO_INICIAL AS date)
-                                          AND CAST(:DATA_FATURAMENTO_FINAL AS date)) P
-          JOIN ZEPRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)
-          LEFT JOIN ZEPRA_FIN.TIPO_CADASTRO TP ON TP.ID_TIPO_CADASTRO = C.ID_TIPO_CADASTRO
-          LEFT JOIN ZEPRA_FIN.LOCAL_ENTREGA L ON L.CODIGO_CLIENTE = C.CODIGO_CLIENTE
-         WHERE UPPER(CASE WHEN L.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL THEN L.UF ELSE C.UF END) <> 'EX'
-         GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) X
- ORDER BY X.RAZAO_SOCIAL, X.CODIGO_CLIENTE, 3, X.CEP
-)SQL";
-
 // ---- route returns ------------------------------------------------------------------------------
 
 /// Returns imported on the days of the period. The day test is written as a half-open range

@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/grid/excel_export.h"
 #include "common/u_zepra.h"
+#include "routing/remittance/consultas_remessa.h"
 
 #include <QDir>
 
@@ -175,7 +176,7 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(const db::Con
       Q_PedidosEnviados(sql::Q_PedidosEnviados),
       qryProdutos(sql::qryProdutos),
       qryVeiculos(sql::qryVeiculos),
-      Q_CargaIinicialCliente(sql::Q_CargaIinicialCliente),
+      Q_CargaIinicialCliente(remessa::sql::Q_CargaIinicialCliente),
       qryRetorno(sql::qryRetorno),
       cxGridPendentesDBTV(Q_Pedidos, definicaoPendentes()),
       cxGridInsocnsistentesDBTV(Q_PedidosInconsistente, definicaoInconsistentes()),
