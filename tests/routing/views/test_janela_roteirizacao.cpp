@@ -225,6 +225,10 @@ TEST_F(JanelaDemo, AbreMaximizada) {
     EXPECT_TRUE(j.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     // the module's routing window while it lives
     EXPECT_EQ(routing::F_IntegracaoPedidosRoteirizacao, &j.Nucleo());
+    j.show();
+    test::Processa();
+    EXPECT_TRUE(j.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(j.windowTitle(), QStringLiteral("Integração Pedidos Roteirizador"));
 }
 
 TEST_F(JanelaDemo, ModuloSoltaAJanelaQuandoElaFecha) {
@@ -329,6 +333,45 @@ TEST_F(JanelaDemo, BuscaEmRoteirizadosSoAtualizaOsRetornos) {
     EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
     EXPECT_FALSE(j.Nucleo().Q_Pedidos.isOpen());
 }
+
+// ---- bad input -------------------------------------------------------------------------------------
+
+struct CasoPeriodo {
+    const char* nome;
+    int inicioMenosHoje;  ///< days; 1000 leaves the edit empty
+    int fimMenosHoje;
+    const QString* mensagem;
+};
+
+class PeriodoTeste : public JanelaDemo, public ::testing::WithParamInterface<CasoPeriodo> {};
+
+TEST_P(PeriodoTeste, AvisaENaoBusca) {
+    const CasoPeriodo& c = GetParam();
+    auto& j = abre(1);
+    localiza(j.tabPedidoPendente);
+    const auto antes = test::ValoresMostrados(*j.cxGridPendentes, QStringLiteral("SEQUENCIAL_PEDIDO"));
+    const QDate hoje = hojeNoServidor();
+    // an empty edit is its minimum date, shown blank
+    auto poe = [](QDateEdit* e, const QDate& d, bool vazia) { e->setDate(vazia ? e->minimumDate() : d); };
+    poe(j.edtDataInicial, hoje.addDays(c.inicioMenosHoje), c.inicioMenosHoje == 1000);
+    poe(j.edtDataFinal, hoje.addDays(c.fimMenosHoje), c.fimMenosHoje == 1000);
+    j.B_Localizar->click();
+    test::Processa();
+    ASSERT_EQ(executor.exibidas.size(), 1u);
+    EXPECT_EQ(executor.exibidas[0].texto, *c.mensagem);
+    EXPECT_EQ(test::ValoresMostrados(*j.cxGridPendentes, QStringLiteral("SEQUENCIAL_PEDIDO")), antes);
+    if (c.inicioMenosHoje == 1000) {
+        EXPECT_EQ(j.edtDataInicial->text().trimmed(), QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PeriodoTeste,
+    ::testing::Values(
+        CasoPeriodo{"invertido", -1, -2, &routing::TF_IntegracaoPedidosRoteirizacao::MsgPeriodoInvertido},
+        CasoPeriodo{"inicio_vazio", 1000, 0, &routing::TF_IntegracaoPedidosRoteirizacao::MsgPeriodoSemData},
+        CasoPeriodo{"fim_vazio", -30, 1000, &routing::TF_IntegracaoPedidosRoteirizacao::MsgPeriodoSemData}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- ticks ----------------------------------------------------------------------------------------
 
