@@ -373,6 +373,24 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPeriodo{"fim_vazio", -30, 1000, &routing::TF_IntegracaoPedidosRoteirizacao::MsgPeriodoSemData}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+TEST_F(JanelaDemo, BuscaNaCargaInicialSoListaOsClientes) {
+    auto& j = abre(3);
+    j.pgPrincipal->setCurrentWidget(j.tbCargaInicial);
+    j.pgCargaInicial->setCurrentWidget(j.tbCargaClientes);
+    test::Processa();
+    j.B_Localizar->click();
+    test::Processa();
+    const db::Dataset& clientes = j.Nucleo().Q_CargaIinicialCliente;
+    EXPECT_TRUE(clientes.isOpen());
+    EXPECT_GT(clientes.rowCount(), 0u);
+    EXPECT_EQ(static_cast<size_t>(j.cxGridCargaClientes->model()->rowCount()), clientes.rowCount());
+    EXPECT_FALSE(j.Nucleo().Q_Pedidos.isOpen());
+    EXPECT_FALSE(j.Nucleo().qryRetorno.isOpen());
+    EXPECT_EQ(j.Nucleo().Q_CargaIinicialCliente.params().get("DATA_FATURAMENTO_INICIAL").toDate(),
+              j.cxDtInicialCargaDados->date());
+    test::salvaTela(j, QStringLiteral("roteirizacao_layout3_clientes"));
+}
+
 // ---- ticks ----------------------------------------------------------------------------------------
 
 TEST_F(JanelaDemo, MarcarNaGradeMudaSoAMemoria) {
