@@ -101,6 +101,26 @@ bool gravaSessao(PGconn* c, const Opcoes& o) {
     return true;
 }
 
+// The ERP's own session already has its formats and current company when it hands its
+// connection over; the stand-in does the same from its DEFAULT COMPANY.
+bool preparaSessao(PGconn* c, const Opcoes& o) {
+    std::string empresa = "1";
+    for (const auto& [nome, valor] : o.parametros)
+        if (nome == "DEFAULT COMPANY") empresa = valor;
+    const char* valores[] = {empresa.c_str()};
+    PGresult* r = PQexec(c, "SELECT zepra.set_nls_parameters()");
+    bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    if (ok) {
+        r = PQexecParams(c, "SELECT zepra_pkg_zepra.set_empresa($1::numeric)", 1, nullptr, valores,
+                         nullptr, nullptr, 0);
+        ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+    }
+    if (!ok) std::fprintf(stderr, "zepra_host: %s", PQerrorMessage(c));
+    return ok;
+}
+
 template <class F>
 F resolve(void* modulo, const char* nome) {
     return reinterpret_cast<F>(dlsym(modulo, nome));
@@ -121,7 +141,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     PQsetClientEncoding(conexao, "UTF8");
-    if (!gravaSessao(conexao, o)) {
+    if (!preparaSessao(conexao, o) || !gravaSessao(conexao, o)) {
         PQfinish(conexao);
         return 1;
     }
