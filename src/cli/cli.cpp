@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "consulta_sefaz.h"
+#include "gerar.h"
 #include "localizar.h"
 
 #include "common/db/error.h"
@@ -76,6 +77,8 @@ const std::vector<Command>& commands() {
                       "clientes do período (tabela, ou --csv)", localizar},
         {"consulta-sefaz", "consulta o cadastro de --cnpj na --uf pelo serviço NF-e da empresa "
                            "(--xml mostra a resposta)", consultaSefaz},
+        {"gerar", "gera a remessa dos pedidos marcados: [--enviados] (--pedidos N,N,… | --todos)",
+         gerar},
     };
     return list;
 }

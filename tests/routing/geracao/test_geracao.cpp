@@ -1,0 +1,356 @@
+// "&Gerar": every layout branch writes its files into the export folder and records exactly
+// the orders whose files were written; the refusals, the questions and the failures stop it.
+#include "routing/geracao_remessa.h"
+
+#include "fixture_roteirizacao.h"
+#include "routing/remittance/arquivo_remessa.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace zepra;
+using routing::PaginaPedidos;
+using routing::TGeracaoRemessa;
+
+namespace {
+
+class Geracao : public test::RoteirizacaoTest {
+protected:
+    QTemporaryDir temp;
+    QString pasta;
+
+    void SetUp() override {
+        RoteirizacaoTest::SetUp();
+        ASSERT_TRUE(temp.isValid());
+        pasta = temp.filePath(QStringLiteral("exportacao"));
+        ASSERT_TRUE(QDir().mkpath(pasta));  // the Roteirizador text files need it to exist
+        // these orders' category does not ask for the SEFAZ check (one test below turns it on)
+        conn.execute("UPDATE zepra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 0");
+        defineParametros(3, pasta);
+    }
+
+    void defineParametros(int layout, const QString& caminho) {
+        conn.execute("UPDATE zepra_ven.parametros SET layout_exportacao_dados = :l,"
+                     " caminho_gravacao_arquivo_exp = :c WHERE codigo_empresa IN (1, 2)",
+                     {{"l", layout}, {"c", caminho}});
+    }
+
+    /// The window of company 1 with the page searched and the orders ticked.
+    std::unique_ptr<routing::TF_IntegracaoPedidosRoteirizacao> janelaCom(
+        PaginaPedidos pagina, const std::vector<long long>& marcados) {
+        auto j = abreJanela(1);
+        j->estado.pgPedidos = pagina;
+        EXPECT_TRUE(j->B_LocalizarClick());
+        db::Dataset& d = pagina == PaginaPedidos::Pendentes ? j->Q_Pedidos : j->Q_PedidosEnviados;
+        for (long long p : marcados) d.setValue(linhaDe(d, p), QStringLiteral("SELECIONADO"), 1);
+        return j;
+    }
+
+    /// SEQUENCIAL_PEDIDO -> SITUACAO_INTEGRACAO|NOME_ARQUIVO of every status row.
+    std::map<long long, std::string> situacoes() {
+        std::map<long long, std::string> out;
+        const auto r = conn.query("SELECT sequencial_pedido, situacao_integracao, nome_arquivo"
+                                  " FROM zepra_ven.pedido_integracao");
+        for (const auto& row : r.rows)
+            out[row[0].toLongLong()] = (row[1].toString() + u'|' + row[2].toString()).toStdString();
+        return out;
+    }
+
+    /// Names of the files in the export folder, sorted.
+    QStringList arquivos() const { return QDir(pasta).entryList(QDir::Files, QDir::Name); }
+
+    static std::map<long long, std::string> fixos() {
+        return {{2001, "E|C:\\Pathfind\\pedidos_01.txt"},
+                {2002, "E|C:\\Pathfind\\pedidos_02.txt"},
+                {2003, "E|API"},
+                {2004, "P|C:\\Pathfind\\pedidos_04.txt"}};
+    }
+
+    static int linhas(const QString& caminho) {
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        return static_cast<int>(f.readAll().count("\r\n"));
+    }
+};
+
+struct CasoLayout {
+    const char* nome;
+    int layout;
+    std::vector<const char*> prefixos;  // file names of the folder, in name order
+    int indicePedidos;                  // which of them is the order file
+    bool nomeCompleto;                  // NOME_ARQUIVO is the full path (else the bare name)
+};
+
+class LayoutGeracao : public Geracao, public ::testing::WithParamInterface<CasoLayout> {};
+
+TEST_P(LayoutGeracao, EscreveOsArquivosEMarcaOsPedidosEscritos) {
+    const auto& caso = GetParam();
+    defineParametros(caso.layout, pasta);
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002});
+    ui.confirmAnswers = {true};
+    TGeracaoRemessa g(*j);
+    g.B_GerarClick();
+
+    ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], TGeracaoRemessa::MsgConfirmaPendentes);
+    EXPECT_TRUE(ui.messagesOf(MessageKind::Error).empty());
+    EXPECT_TRUE(ui.messagesOf(MessageKind::Warning).empty());
+
+    const QStringList nomes = arquivos();
+    ASSERT_EQ(nomes.size(), static_cast<qsizetype>(caso.prefixos.size())) << nomes.join(' ').toStdString();
+    for (size_t i = 0; i < caso.prefixos.size(); ++i)
+        EXPECT_TRUE(nomes[static_cast<qsizetype>(i)].startsWith(QLatin1String(caso.prefixos[i])))
+            << nomes[static_cast<qsizetype>(i)].toStdString();
+    ASSERT_EQ(g.Resultado().arquivos.size(), caso.prefixos.size());
+    for (const auto& a : g.Resultado().arquivos) {
+        EXPECT_TRUE(a.completo);
+        EXPECT_TRUE(QFileInfo::exists(a.caminho)) << a.caminho.toStdString();
+    }
+
+    const QString arquivoPedidos = QDir(pasta).filePath(nomes[caso.indicePedidos]);
+    const std::string nome =
+        ("E|" + (caso.nomeCompleto ? arquivoPedidos : nomes[caso.indicePedidos])).toStdString();
+    auto esperado = fixos();
+    esperado[1001] = nome;
+    esperado[1002] = nome;
+    EXPECT_EQ(situacoes(), esperado);
+    EXPECT_EQ(g.Resultado().pedidosMarcados, 2);
+
+    // the lists were searched once, at the end: the orders moved to the sent list
+    EXPECT_EQ(g.Pesquisas(), 1);
+    EXPECT_EQ(pedidos(j->Q_Pedidos), (std::vector<long long>{1003}));
+    j->estado.pgPedidos = PaginaPedidos::Enviados;
+    ASSERT_TRUE(j->B_LocalizarClick());
+    EXPECT_EQ(pedidos(j->Q_PedidosEnviados), (std::vector<long long>{1001, 1002, 2001, 2002, 2003}));
+    EXPECT_FALSE(j->estado.pnlProgressBarVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutGeracao,
+    ::testing::Values(
+        CasoLayout{"Roteirizador", 1, {"CLI", "PED"}, 1, false},
+        CasoLayout{"Visilog", 2, {"CLI", "PED"}, 1, false},
+        CasoLayout{"Pathfind", 3, {"REMESSA_CLIENTE", "REMESSA_PEDIDO", "REMESSA_PRODUTO"}, 1, true},
+        CasoLayout{"Roadnet", 5, {"Pedido", "Produto", "REMESSA_CLIENTE"}, 0, true},
+        CasoLayout{"OutroValorComoPathfind", 7,
+                   {"REMESSA_CLIENTE", "REMESSA_PEDIDO", "REMESSA_PRODUTO"}, 1, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Geracao, VisilogSoMandaClientesNovosOuPendentes) {
+    defineParametros(2, pasta);
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002, 1003});
+    const long long c1001 = j->Q_Pedidos.value(linhaDe(j->Q_Pedidos, 1001), "CODIGO_CLIENTE").toLongLong();
+    const long long c1002 = j->Q_Pedidos.value(linhaDe(j->Q_Pedidos, 1002), "CODIGO_CLIENTE").toLongLong();
+    const long long c1003 = j->Q_Pedidos.value(linhaDe(j->Q_Pedidos, 1003), "CODIGO_CLIENTE").toLongLong();
+    ASSERT_NE(c1001, c1002);
+    // 1001's client is known to Visilog; 1002's is due again ("P")
+    conn.execute("INSERT INTO zepra_ven.cliente_integracao (codigo_cliente, situacao_integracao, nome_arquivo)"
+                 " VALUES (:a, 'E', 'antigo.xls'), (:b, 'P', 'antigo.xls')",
+                 {{"a", c1001}, {"b", c1002}});
+    ui.confirmAnswers = {true};
+    TGeracaoRemessa g(*j);
+    g.B_GerarClick();
+    ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
+    EXPECT_EQ(ui.messagesOf(MessageKind::Information), (std::vector<QString>{TGeracaoRemessa::MsgSucesso}));
+
+    const QString cli = arquivos().at(0);
+    ASSERT_TRUE(cli.startsWith("CLI"));
+    const auto r = conn.query("SELECT codigo_cliente, situacao_integracao || '|' || nome_arquivo"
+                              " FROM zepra_ven.cliente_integracao ORDER BY 1");
+    std::map<long long, QString> clientes;
+    for (const auto& row : r.rows) clientes[row[0].toLongLong()] = row[1].toString();
+    std::map<long long, QString> esperado{{c1001, "E|antigo.xls"}, {c1002, "E|" + cli}};
+    esperado[c1003] = "E|" + cli;  // no row before: new to Visilog
+    EXPECT_EQ(clientes, esperado);
+    EXPECT_EQ(situacoes().size(), fixos().size() + 3);
+}
+
+TEST_F(Geracao, EnviadosRegeneramComPathfindMesmoNoRoadnet) {
+    defineParametros(5, pasta);
+    auto j = janelaCom(PaginaPedidos::Enviados, {2001, 2002});
+    ui.confirmAnswers = {true};
+    TGeracaoRemessa g(*j);
+    g.B_GerarClick();
+    ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
+    EXPECT_EQ(ui.questions, (std::vector<QString>{TGeracaoRemessa::MsgConfirmaEnviados}));
+    const QStringList nomes = arquivos();
+    ASSERT_EQ(nomes.size(), 3);
+    EXPECT_TRUE(nomes[1].startsWith("REMESSA_PEDIDO"));
+    EXPECT_TRUE(nomes[2].startsWith("REMESSA_PRODUTO"));
+    auto esperado = fixos();
+    esperado[2001] = esperado[2002] = ("E|" + QDir(pasta).filePath(nomes[1])).toStdString();
+    EXPECT_EQ(situacoes(), esperado);
+    EXPECT_EQ(pedidos(j->Q_PedidosEnviados), (std::vector<long long>{2001, 2002, 2003}));
+}
+
+TEST_F(Geracao, RespostaNaoNaoEscreveNada) {
+    for (int layout : {1, 2, 3, 5}) {
+        defineParametros(layout, pasta);
+        ui = {};
+        auto j = janelaCom(PaginaPedidos::Pendentes, {1001});
+        ui.confirmAnswers = {false};
+        TGeracaoRemessa g(*j);
+        g.B_GerarClick();
+        EXPECT_TRUE(g.Resultado().interrompida) << layout;
+        EXPECT_EQ(ui.questions.size(), 1u) << layout;
+        EXPECT_TRUE(ui.messages.empty()) << layout;
+        EXPECT_TRUE(arquivos().isEmpty()) << layout;
+        EXPECT_EQ(situacoes(), fixos()) << layout;
+        EXPECT_FALSE(j->estado.pnlProgressBarVisible);
+    }
+}
+
+TEST_F(Geracao, SemPedidoMarcado) {
+    struct Caso {
+        int layout;
+        std::vector<QString> erros;
+    };
+    for (const Caso& c : {Caso{3, {TGeracaoRemessa::MsgSemPedido}}, Caso{5, {TGeracaoRemessa::MsgSemPedido}},
+                          Caso{1, {}}, Caso{2, {}}}) {
+        defineParametros(c.layout, pasta);
+        ui = {};
+        auto j = janelaCom(PaginaPedidos::Pendentes, {});
+        ui.confirmAnswers = {true};
+        TGeracaoRemessa g(*j);
+        g.B_GerarClick();
+        EXPECT_EQ(ui.messagesOf(MessageKind::Error), c.erros) << c.layout;
+        EXPECT_TRUE(ui.messagesOf(MessageKind::Information).empty()) << c.layout;
+        EXPECT_TRUE(arquivos().isEmpty()) << c.layout;
+        EXPECT_EQ(situacoes(), fixos()) << c.layout;
+    }
+}
+
+TEST_F(Geracao, PastaVaziaRecusada) {
+    for (int layout : {3, 5, 1}) {
+        defineParametros(layout, QStringLiteral("   "));
+        ui = {};
+        auto j = janelaCom(PaginaPedidos::Pendentes, {1001});
+        ui.confirmAnswers = {true};
+        TGeracaoRemessa g(*j);
+        g.B_GerarClick();
+        EXPECT_TRUE(g.Resultado().interrompida) << layout;
+        EXPECT_EQ(ui.messagesOf(MessageKind::Error),
+                  (std::vector<QString>{remessa::MsgCaminhoExportacaoVazio})) << layout;
+        EXPECT_EQ(situacoes(), fixos()) << layout;
+        EXPECT_FALSE(j->estado.pnlProgressBarVisible);
+    }
+}
+
+TEST_F(Geracao, EscritorQueFalhaNaoMarcaPedido) {
+    // the folder cannot be created: a file stands where its parent should be
+    QFile bloqueio(temp.filePath("bloqueio"));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    const QString impossivel = temp.filePath("bloqueio/exportacao");
+    for (int layout : {3, 5}) {
+        defineParametros(layout, impossivel);
+        ui = {};
+        auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002});
+        ui.confirmAnswers = {true};
+        TGeracaoRemessa g(*j);
+        g.B_GerarClick();
+        const auto erros = ui.messagesOf(MessageKind::Error);
+        ASSERT_FALSE(erros.empty()) << layout;
+        for (const auto& e : erros)
+            EXPECT_TRUE(e.startsWith("Não foi possível gerar o arquivo de remessa para ")) << e.toStdString();
+        EXPECT_EQ(g.Resultado().pedidosMarcados, 0) << layout;
+        EXPECT_EQ(situacoes(), fixos()) << layout;
+        EXPECT_EQ(pedidos(j->Q_Pedidos), (std::vector<long long>{1001, 1002, 1003})) << layout;
+    }
+}
+
+TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroVaiAoArquivoSemSerMarcado) {
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002});
+    j->cxGridPendentesDBTV.setBaseFilter([](const db::Dataset& d, size_t r) {
+        return d.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong() != 1002;
+    });
+    ui.confirmAnswers = {true};
+    TGeracaoRemessa g(*j);
+    g.B_GerarClick();
+    ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
+    const QStringList nomes = arquivos();
+    ASSERT_EQ(nomes.size(), 3);
+    const QString pedidosArq = QDir(pasta).filePath(nomes[1]);
+    EXPECT_EQ(linhas(pedidosArq), 2);  // both ticked orders are in the file
+    auto esperado = fixos();
+    esperado[1001] = ("E|" + pedidosArq).toStdString();  // only the shown one is recorded
+    EXPECT_EQ(situacoes(), esperado);
+}
+
+TEST_F(Geracao, ConsultaSefazAntesDaPergunta) {
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002});
+    std::vector<std::string> passos;
+    TGeracaoRemessa g(*j);
+    g.ConsultaSefaz = [&](routing::TF_IntegracaoPedidosRoteirizacao& janela) {
+        passos.push_back("sefaz");
+        EXPECT_EQ(ui.questions.size(), 0u);
+        // a blocked client's order is unticked by the check and does not go out
+        janela.Q_Pedidos.setValue(linhaDe(janela.Q_Pedidos, 1002), QStringLiteral("SELECIONADO"), 0);
+    };
+    ui.confirmAnswers = {true};
+    g.B_GerarClick();
+    ASSERT_EQ(passos.size(), 1u);
+    auto esperado = fixos();
+    esperado[1001] = ("E|" + QDir(pasta).filePath(arquivos().at(1))).toStdString();
+    EXPECT_EQ(situacoes(), esperado);
+
+    // the sent page does not run it
+    passos.clear();
+    auto e = janelaCom(PaginaPedidos::Enviados, {2001});
+    TGeracaoRemessa g2(*e);
+    g2.ConsultaSefaz = g.ConsultaSefaz;
+    ui.confirmAnswers = {true};
+    g2.B_GerarClick();
+    EXPECT_TRUE(passos.empty());
+}
+
+TEST_F(Geracao, ConsultaSefazQueFalhaEncerraOClique) {
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001});
+    TGeracaoRemessa g(*j);
+    g.ConsultaSefaz = [](routing::TF_IntegracaoPedidosRoteirizacao&) {
+        throw std::runtime_error("falha na consulta");
+    };
+    g.B_GerarClick();
+    EXPECT_TRUE(g.Resultado().interrompida);
+    EXPECT_EQ(g.Resultado().erro, QStringLiteral("falha na consulta"));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(situacoes(), fixos());
+    EXPECT_FALSE(j->estado.pnlProgressBarVisible);
+}
+
+TEST_F(Geracao, LayoutRavexNaoFingeEnvio) {
+    defineParametros(4, pasta);
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001});
+    ASSERT_EQ(j->estado.B_GerarCaption, QStringLiteral("Enviar"));
+    TGeracaoRemessa g(*j);
+    g.B_GerarClick();
+    EXPECT_EQ(ui.messagesOf(MessageKind::Information),
+              (std::vector<QString>{TGeracaoRemessa::MsgRavexIndisponivel}));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(situacoes(), fixos());
+}
+
+TEST_F(Geracao, CarregaPedidosSelecionadosLeTodosOsRegistros) {
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1003});
+    j->cxGridPendentesDBTV.setBaseFilter([](const db::Dataset&, size_t) { return false; });
+    TGeracaoRemessa g(*j);
+    EXPECT_EQ(g.CarregaPedidosSelecionados(j->Q_Pedidos), 2);
+    const auto r = conn.query("SELECT numero FROM zepra.clausula_in WHERE chave = 1 ORDER BY 1");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0][0].toLongLong(), 1001);
+    EXPECT_EQ(r.rows[1][0].toLongLong(), 1003);
+    j->Q_Pedidos.close();
+    EXPECT_EQ(g.CarregaPedidosSelecionados(j->Q_Pedidos), 0);
+    EXPECT_TRUE(conn.query("SELECT numero FROM zepra.clausula_in WHERE chave = 1").rows.empty());
+}
+
+} // namespace
