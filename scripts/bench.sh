@@ -15,3 +15,4 @@ if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = '$db
   time bash scripts/db.sh bench "$db" "$n" "$m"
 fi
 build/bench/bench_localizar --db "$db"
+if [ -x build/bench/bench_gerar ]; then build/bench/bench_gerar --db "$db"; fi
