@@ -90,6 +90,8 @@ QString Json(const QJsonArray& a) {
 
 TGeracaoRemessa::TGeracaoRemessa(TF_IntegracaoPedidosRoteirizacao& janela) : janela_(janela) {}
 
+void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() { TGeracaoRemessa(*this).B_GerarClick(); }
+
 void TGeracaoRemessa::B_GerarClick() {
     resultado_ = {};
     pesquisas_ = 0;

@@ -154,6 +154,11 @@ public:
     /// Binds the return list to the company and period (before it opens).
     void qryRetornoBeforeOpen();
 
+    // ---- remittance ----
+    /// "&Gerar": the remittance of the ticked orders of the active page (TGeracaoRemessa in
+    /// geracao_remessa.h; defined there, in the zepra_geracao library).
+    void B_GerarClick();
+
     // ---- company and pages ----
     /// Reopens the parameters for the company of the combo (visibility follows at once).
     void cmbEmpresaCloseUp();

@@ -251,18 +251,30 @@ TEST_F(Geracao, EscritorQueFalhaNaoMarcaPedido) {
     ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
     bloqueio.close();
     const QString impossivel = temp.filePath("bloqueio/exportacao");
-    for (int layout : {3, 5}) {
+    struct Caso {
+        int layout;
+        MessageKind tipo;
+        const char* inicio;  // of every message of that kind
+    };
+    for (const Caso& c : {Caso{3, MessageKind::Error, "Não foi possível gerar o arquivo de remessa para "},
+                          Caso{5, MessageKind::Error, "Não foi possível gerar o arquivo de remessa para "},
+                          Caso{2, MessageKind::Warning, "Erro ao Salvar o arquivo no caminho "}}) {
+        const int layout = c.layout;
         defineParametros(layout, impossivel);
         ui = {};
         auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002});
         ui.confirmAnswers = {true};
         TGeracaoRemessa g(*j);
         g.B_GerarClick();
-        const auto erros = ui.messagesOf(MessageKind::Error);
+        const auto erros = ui.messagesOf(c.tipo);
         ASSERT_FALSE(erros.empty()) << layout;
         for (const auto& e : erros)
-            EXPECT_TRUE(e.startsWith("Não foi possível gerar o arquivo de remessa para ")) << e.toStdString();
+            EXPECT_TRUE(e.startsWith(QString::fromUtf8(c.inicio))) << e.toStdString();
+        EXPECT_TRUE(ui.messagesOf(MessageKind::Information).empty()) << layout;  // no false success
+        for (const auto& a : g.Resultado().arquivos) EXPECT_FALSE(a.completo) << a.caminho.toStdString();
         EXPECT_EQ(g.Resultado().pedidosMarcados, 0) << layout;
+        EXPECT_EQ(g.Resultado().clientesMarcados, 0) << layout;
+        EXPECT_TRUE(conn.query("SELECT 1 FROM zepra_ven.cliente_integracao").rows.empty()) << layout;
         EXPECT_EQ(situacoes(), fixos()) << layout;
         EXPECT_EQ(pedidos(j->Q_Pedidos), (std::vector<long long>{1001, 1002, 1003})) << layout;
     }
