@@ -3,6 +3,7 @@
 #include "routing/geracao_remessa.h"
 
 #include "fixture_roteirizacao.h"
+#include "registry/consulta_cliente_sefaz_multi_selecao.h"
 #include "routing/remittance/arquivo_remessa.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -323,6 +325,23 @@ TEST_F(Geracao, ConsultaSefazAntesDaPergunta) {
     ui.confirmAnswers = {true};
     g2.B_GerarClick();
     EXPECT_TRUE(passos.empty());
+}
+
+TEST_F(Geracao, ConsultaSefazDoRegistroRodaNaPaginaPendentes) {
+    // the category asks for the check; without NF-e settings for the company the registry
+    // cannot answer, and the check's own handling leaves the order ticked
+    conn.execute("UPDATE zepra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1");
+    auto j = janelaCom(PaginaPedidos::Pendentes, {1001});
+    ui.confirmAnswers = {true};
+    TGeracaoRemessa g(*j);
+    g.B_GerarClick();
+    ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
+    const QString consultando = registry::TF_ConsultaClienteSefazMultiSelecao::TextoConsultando + "1001";
+    EXPECT_NE(std::find(ui.progressLabels.begin(), ui.progressLabels.end(), consultando),
+              ui.progressLabels.end());
+    auto esperado = fixos();
+    esperado[1001] = ("E|" + QDir(pasta).filePath(arquivos().at(1))).toStdString();
+    EXPECT_EQ(situacoes(), esperado);
 }
 
 TEST_F(Geracao, ConsultaSefazQueFalhaEncerraOClique) {
