@@ -49,12 +49,8 @@ const QString kFormatoPeso = QStringLiteral("##,##0.00");
 const QString kFormatoQtde = QStringLiteral("##,##0");
 const QString kEnviar = QStringLiteral("Enviar");
 
-grid::GridDefinition definicaoPendentes() {
-    grid::GridDefinition d;
-    d.addCheckBoxColumn(kSelecionado);
-    d.addColumn("SEQUENCIAL_PEDIDO", QStringLiteral("Pedido"));
-    d.addColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Romaneio"));
-    d.addColumn("RAZAO_SOCIAL", QStringLiteral("Razão Social"));
+// The columns the three order lists share, from the client's trade name to the volumes.
+void adicionaColunasDoPedido(grid::GridDefinition& d) {
     d.addColumn("NOME_FANTAZIA", QStringLiteral("Nome Fantasia"));
     d.addColumn("BAIRRO", QStringLiteral("Bairro"));
     d.addColumn("CIDADE", QStringLiteral("Cidade"));
@@ -63,6 +59,15 @@ grid::GridDefinition definicaoPendentes() {
     d.addColumn("DATA_ENTREGA", QStringLiteral("Entrega"));
     d.addColumn("TOTAL_PESO", QStringLiteral("Peso"));
     d.addColumn("TOTAL_QTDE", QStringLiteral("Volumes"));
+}
+
+grid::GridDefinition definicaoPendentes() {
+    grid::GridDefinition d;
+    d.addCheckBoxColumn(kSelecionado);
+    d.addColumn("SEQUENCIAL_PEDIDO", QStringLiteral("Pedido"));
+    d.addColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Romaneio"));
+    d.addColumn("RAZAO_SOCIAL", QStringLiteral("Razão Social"));
+    adicionaColunasDoPedido(d);
     d.addColumn("NOME", QStringLiteral("Região Venda"));
     d.addRowColorWhen("SITUACAO", {QStringLiteral("C")}, grid::Color::red());
     return d;
@@ -74,14 +79,7 @@ grid::GridDefinition definicaoInconsistentes() {
     d.addColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Romaneio"));
     d.addColumn("SITUACAO_SINTEGRA", QStringLiteral("Motivo"));
     d.addColumn("RAZAO_SOCIAL", QStringLiteral("Razão Social"));
-    d.addColumn("NOME_FANTAZIA", QStringLiteral("Nome Fantasia"));
-    d.addColumn("BAIRRO", QStringLiteral("Bairro"));
-    d.addColumn("CIDADE", QStringLiteral("Cidade"));
-    d.addColumn("REPRESENTANTE", QStringLiteral("Vendedor"));
-    d.addColumn("DATA_EMISSAO", QStringLiteral("Emissão"));
-    d.addColumn("DATA_ENTREGA", QStringLiteral("Entrega"));
-    d.addColumn("TOTAL_PESO", QStringLiteral("Peso"));
-    d.addColumn("TOTAL_QTDE", QStringLiteral("Volumes"));
+    adicionaColunasDoPedido(d);
     d.addColumn("NOME", QStringLiteral("Região Venda"));
     return d;
 }
@@ -91,14 +89,7 @@ grid::GridDefinition definicaoEnviados() {
     d.addCheckBoxColumn(kSelecionado);
     d.addColumn("SEQUENCIAL_PEDIDO", QStringLiteral("Pedido"));
     d.addColumn("RAZAO_SOCIAL", QStringLiteral("Cliente"));
-    d.addColumn("NOME_FANTAZIA", QStringLiteral("Nome Fantasia"));
-    d.addColumn("BAIRRO", QStringLiteral("Bairro"));
-    d.addColumn("CIDADE", QStringLiteral("Cidade"));
-    d.addColumn("REPRESENTANTE", QStringLiteral("Vendedor"));
-    d.addColumn("DATA_EMISSAO", QStringLiteral("Emissão"));
-    d.addColumn("DATA_ENTREGA", QStringLiteral("Entrega"));
-    d.addColumn("TOTAL_PESO", QStringLiteral("Peso"));
-    d.addColumn("TOTAL_QTDE", QStringLiteral("Volumes"));
+    adicionaColunasDoPedido(d);
     d.addColumn("NOME_ARQUIVO", QStringLiteral("Arquivo"));
     d.addRowColorWhen("SITUACAO", {QStringLiteral("C"), QStringLiteral("R")}, grid::Color::red());
     return d;
