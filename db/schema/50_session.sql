@@ -133,45 +133,24 @@ AS $$
 DECLARE
   v_total integer := 0;
   v_linhas integer;
+  v_tabela text;
 BEGIN
   -- the backend list is cached per transaction; start from a fresh one
   PERFORM pg_stat_clear_snapshot();
 
-  DELETE FROM zepra.clausula_in_conexao WHERE ctid IN (
-    SELECT ctid FROM zepra.clausula_in_conexao
-     WHERE sessao <> ALL (ARRAY(SELECT zepra.sessao_id(a.pid, a.backend_start)
-                                  FROM pg_stat_get_activity(NULL) a
-                                 WHERE a.backend_start IS NOT NULL))
-       FOR UPDATE SKIP LOCKED);
-  GET DIAGNOSTICS v_linhas = ROW_COUNT;
-  v_total := v_total + v_linhas;
-
-  DELETE FROM zepra.zepra_session_conexao WHERE ctid IN (
-    SELECT ctid FROM zepra.zepra_session_conexao
-     WHERE sessao <> ALL (ARRAY(SELECT zepra.sessao_id(a.pid, a.backend_start)
-                                  FROM pg_stat_get_activity(NULL) a
-                                 WHERE a.backend_start IS NOT NULL))
-       FOR UPDATE SKIP LOCKED);
-  GET DIAGNOSTICS v_linhas = ROW_COUNT;
-  v_total := v_total + v_linhas;
-
-  DELETE FROM zepra_fis.inconsistencia_contabilizacao_conexao WHERE ctid IN (
-    SELECT ctid FROM zepra_fis.inconsistencia_contabilizacao_conexao
-     WHERE sessao <> ALL (ARRAY(SELECT zepra.sessao_id(a.pid, a.backend_start)
-                                  FROM pg_stat_get_activity(NULL) a
-                                 WHERE a.backend_start IS NOT NULL))
-       FOR UPDATE SKIP LOCKED);
-  GET DIAGNOSTICS v_linhas = ROW_COUNT;
-  v_total := v_total + v_linhas;
-
-  DELETE FROM zepra_fis.inconsistencia_contabil_pendente WHERE ctid IN (
-    SELECT ctid FROM zepra_fis.inconsistencia_contabil_pendente
-     WHERE sessao <> ALL (ARRAY(SELECT zepra.sessao_id(a.pid, a.backend_start)
-                                  FROM pg_stat_get_activity(NULL) a
-                                 WHERE a.backend_start IS NOT NULL))
-       FOR UPDATE SKIP LOCKED);
-  GET DIAGNOSTICS v_linhas = ROW_COUNT;
-  v_total := v_total + v_linhas;
+  FOREACH v_tabela IN ARRAY ARRAY['zepra.clausula_in_conexao', 'zepra.zepra_session_conexao',
+                                  'zepra_fis.inconsistencia_contabilizacao_conexao',
+                                  'zepra_fis.inconsistencia_contabil_pendente'] LOOP
+    EXECUTE format(
+      'DELETE FROM %1$s WHERE ctid IN (
+         SELECT ctid FROM %1$s
+          WHERE sessao <> ALL (ARRAY(SELECT zepra.sessao_id(a.pid, a.backend_start)
+                                       FROM pg_stat_get_activity(NULL) a
+                                      WHERE a.backend_start IS NOT NULL))
+            FOR UPDATE SKIP LOCKED)', v_tabela);
+    GET DIAGNOSTICS v_linhas = ROW_COUNT;
+    v_total := v_total + v_linhas;
+  END LOOP;
 
   RETURN v_total;
 END
