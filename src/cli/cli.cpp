@@ -6,6 +6,7 @@
 
 #include "common/db/error.h"
 #include "common/mensagem_erro.h"
+#include "common/texto_terminal.h"
 #include "common/u_zepra.h"
 
 #include <QCoreApplication>
@@ -16,26 +17,94 @@
 namespace zepra::cli {
 namespace {
 
+constexpr char kOpcoesGerais[] =
+    "roteirizacao [--db CONNINFO] [--empresa N] [--de dd/mm/aaaa] [--ate dd/mm/aaaa] [--sim]";
+
 void printUsage(std::ostream& out) {
-    out << "uso: roteirizacao [--db CONNINFO] [--empresa N] [--de dd/mm/aaaa] [--ate dd/mm/aaaa]\n"
-           "                  [--sim] OPERAÇÃO [opções]\n\n"
+    out << "uso: " << kOpcoesGerais << "\n"
+           "                  OPERAÇÃO [opções]\n"
+           "     roteirizacao OPERAÇÃO --help   (opções, período e códigos de saída da operação)\n\n"
            "A conexão vem de --db ou das variáveis PG* de costume (PGHOST, PGPORT, PGDATABASE…).\n"
+           "--empresa escolhe a empresa (padrão: a 1, que passa a ser a empresa da sessão).\n"
            "--sim responde Sim a todas as confirmações; sem ele o terminal pergunta, e uma\n"
            "execução sem terminal responde Não.\n\nOperações:\n";
     for (const auto& c : commands()) out << "  " << c.name << "  " << c.summary << "\n";
 }
 
+/// The usage line of one operation, after a usage error.
+void printCommandUsage(const Command& c, std::ostream& out) {
+    out << "uso: " << kOpcoesGerais << "\n       " << c.name
+        << (c.synopsis.empty() ? "" : " ") << c.synopsis << "\n(roteirizacao " << c.name
+        << " --help mostra as opções e os códigos de saída)\n";
+}
+
+bool pedeAjuda(QStringList& args) {
+    bool ajuda = false;
+    for (const char* f : {"help", "ajuda"}) ajuda = takeFlag(args, f) || ajuda;
+    return args.removeAll(QStringLiteral("-h")) > 0 || ajuda;
+}
+
 int sessao(Context& ctx) {
-    if (!ctx.args.isEmpty()) throw UsageError("sessao não tem opções");
-    const int empresa = EmpresaAtual(ctx.conn);
+    requireNoMoreArgs(ctx, "sessao");
+    const int empresa = requireEmpresa(ctx);
     std::cout << "servidor: " << DataHoraServidor(ctx.conn).toString("dd/MM/yyyy HH:mm:ss").toStdString()
-              << "\nusuário: " << UsuarioBanco(ctx.conn).toStdString() << " ("
+              << "\nusuário: " << terminalText(UsuarioBanco(ctx.conn)) << " ("
               << CodigoUsuarioBanco(ctx.conn) << ")\nempresa: " << empresa << " - "
-              << NomeEmpresa(ctx.conn, empresa).toStdString() << "\n";
-    return 0;
+              << terminalText(NomeEmpresa(ctx.conn, empresa)) << "\n";
+    return kSaidaSucesso;
+}
+
+Command comandoSessao() {
+    return {"sessao",
+            "mostra a hora do servidor, o usuário e a empresa da sessão",
+            "",
+            {},
+            "Confere a conexão: a hora do servidor, o usuário do banco e a empresa da sessão\n"
+            "(--empresa, ou a 1), que precisa existir e ser permitida ao usuário.",
+            exitCodes("a sessão foi mostrada",
+                      "empresa inexistente ou sem permissão, ou falha do banco"),
+            sessao};
 }
 
 } // namespace
+
+std::vector<ExitCode> exitCodes(const std::string& success, const std::string& failure) {
+    return {{kSaidaSucesso, success}, {kSaidaFalha, failure}, {kSaidaUso, "uso incorreto"}};
+}
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list = {
+        comandoSessao(),
+        comandoLocalizar(),
+        comandoConsultaSefaz(),
+        comandoGerar(),
+    };
+    return list;
+}
+
+const Command* findCommand(const QString& name) {
+    for (const auto& c : commands())
+        if (QString::fromStdString(c.name) == name) return &c;
+    return nullptr;
+}
+
+void printCommandHelp(const Command& c, std::ostream& out) {
+    out << "uso: " << kOpcoesGerais << "\n       " << c.name << (c.synopsis.empty() ? "" : " ")
+        << c.synopsis << "\n\n"
+        << c.summary << "\n";
+    if (!c.options.empty()) {
+        out << "\nOpções:\n";
+        qsizetype largura = 0;
+        for (const auto& o : c.options)
+            largura = std::max(largura, QString::fromStdString(o.form).size());
+        for (const auto& o : c.options)
+            out << "  " << QString::fromStdString(o.form).leftJustified(largura).toStdString()
+                << "  " << o.description << "\n";
+    }
+    if (!c.notes.empty()) out << "\n" << c.notes << "\n";
+    out << "\nCódigos de saída:\n";
+    for (const auto& e : c.exitCodes) out << "  " << e.code << "  " << e.meaning << "\n";
+}
 
 std::optional<QString> takeOption(QStringList& args, const QString& name) {
     const QString flag = "--" + name;
@@ -59,58 +128,78 @@ bool takeFlag(QStringList& args, const QString& name) {
     return args.removeAll("--" + name) > 0;
 }
 
+void requireNoMoreArgs(const Context& ctx, const std::string& operation) {
+    if (!ctx.args.isEmpty())
+        throw UsageError("opção desconhecida em " + operation + ": " + terminalText(ctx.args.front()));
+}
+
 QDate parseDate(const QString& text, const QString& option) {
     QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
-        throw UsageError(("data inválida em --" + option + ": \"" + text + "\" (use dd/mm/aaaa)").toStdString());
+        throw UsageError("data inválida em --" + option.toStdString() + ": \"" + terminalText(text) +
+                         "\" (use dd/mm/aaaa)");
     return d;
 }
 
 int requireEmpresa(Context& ctx) {
-    return ctx.empresa ? *ctx.empresa : EmpresaAtual(ctx.conn);
+    const int empresa = ctx.empresa ? *ctx.empresa : EmpresaAtual(ctx.conn);
+    const bool existe =
+        ctx.conn.queryValue("SELECT COUNT(*) FROM ZEPRA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E",
+                            {{"E", empresa}}).toLongLong() > 0;
+    if (!existe)
+        throw Refusal(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A empresa %1 não está cadastrada. "
+                                     "Por favor verifique.").arg(empresa).toStdString());
+    if (ctx.conn.queryValue("SELECT ZEPRA.PERMISSAO_EMPRESA(:E)", {{"E", empresa}}).toInt() != 1)
+        throw Refusal(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O usuário não tem permissão para "
+                                     "trabalhar na empresa %1. Por favor verifique.")
+                          .arg(empresa).toStdString());
+    return empresa;
 }
 
-const std::vector<Command>& commands() {
-    static const std::vector<Command> list = {
-        {"sessao", "mostra a hora do servidor, o usuário e a empresa da sessão", sessao},
-        {"localizar", "lista a página --pagina pendentes|enviados|inconsistentes|roteirizados|"
-                      "clientes do período (tabela, ou --csv)", localizar},
-        {"consulta-sefaz", "consulta o cadastro de --cnpj na --uf pelo serviço NF-e da empresa "
-                           "(--xml mostra a resposta)", consultaSefaz},
-        {"gerar", "gera a remessa dos pedidos marcados: [--enviados] (--pedidos N,N,… | --todos)",
-         gerar},
-    };
-    return list;
+std::string terminalText(const QString& text) { return EscapaTextoTerminal(text).toStdString(); }
+
+std::string terminalMessage(const QString& text) {
+    return EscapaTextoTerminal(text, QuebrasDeLinha::Mantem, QStringLiteral("  ")).toStdString();
 }
 
 int run(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    if (args.isEmpty() || takeFlag(args, "help") || takeFlag(args, "ajuda")) {
-        printUsage(args.isEmpty() ? std::cerr : std::cout);
-        return args.isEmpty() ? 2 : 0;
-    }
 
+    const Command* cmd = nullptr;
     db::Connection conn;
     try {
+        const bool ajuda = pedeAjuda(args);
         auto conninfo = takeOption(args, "db");
         auto empresaText = takeOption(args, "empresa");
         auto deText = takeOption(args, "de");
         auto ateText = takeOption(args, "ate");
         const bool sim = takeFlag(args, "sim");
-        if (args.isEmpty() || args.front().startsWith("--"))
+        if (!args.isEmpty() && !args.front().startsWith("--")) {
+            cmd = findCommand(args.front());
+            if (!cmd) throw UsageError("operação desconhecida: " + terminalText(args.front()));
+            args.removeFirst();
+        }
+        if (ajuda) {
+            if (cmd)
+                printCommandHelp(*cmd, std::cout);
+            else
+                printUsage(std::cout);
+            return kSaidaSucesso;
+        }
+        if (!cmd) {
+            if (argc <= 1) {
+                printUsage(std::cerr);
+                return kSaidaUso;
+            }
             throw UsageError("falta a operação");
-        const QString name = args.takeFirst();
-        const Command* cmd = nullptr;
-        for (const auto& c : commands())
-            if (QString::fromStdString(c.name) == name) cmd = &c;
-        if (!cmd) throw UsageError(("operação desconhecida: " + name).toStdString());
+        }
 
         std::optional<int> empresa;
         if (empresaText) {
             bool ok = false;
             int e = empresaText->toInt(&ok);
-            if (!ok || e <= 0) throw UsageError(("empresa inválida: " + *empresaText).toStdString());
+            if (!ok || e <= 0) throw UsageError("empresa inválida: " + terminalText(*empresaText));
             empresa = e;
         }
         std::optional<QDate> de, ate;
@@ -125,16 +214,22 @@ int run(int argc, char** argv) {
         Context ctx{conn, ui, empresa, de, ate, sim, args};
         return cmd->run(ctx);
     } catch (const UsageError& e) {
-        std::cerr << "roteirizacao: " << e.what() << "\n\n";
-        printUsage(std::cerr);
-        return 2;
+        std::cerr << "roteirizacao: " << terminalMessage(QString::fromUtf8(e.what())) << "\n\n";
+        if (cmd)
+            printCommandUsage(*cmd, std::cerr);
+        else
+            printUsage(std::cerr);
+        return kSaidaUso;
+    } catch (const Refusal& e) {
+        std::cerr << "Erro: " << terminalMessage(QString::fromUtf8(e.what())) << "\n";
+        return kSaidaFalha;
     } catch (const db::ConnectionError& e) {
-        std::cerr << "Erro: " << e.what() << "\n";
-        return 1;
+        std::cerr << "Erro: " << terminalMessage(QString::fromUtf8(e.what())) << "\n";
+        return kSaidaFalha;
     } catch (const std::exception& e) {
         std::cerr << "Erro: "
-                  << MensagemErroTraduzida(conn, QString::fromUtf8(e.what())).toStdString() << "\n";
-        return 1;
+                  << terminalMessage(MensagemErroTraduzida(conn, QString::fromUtf8(e.what()))) << "\n";
+        return kSaidaFalha;
     }
 }
 

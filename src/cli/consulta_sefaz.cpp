@@ -1,5 +1,6 @@
 #include "consulta_sefaz.h"
 
+#include "common/texto_terminal.h"
 #include "registry/sefaz.h"
 
 #include <iostream>
@@ -14,8 +15,7 @@ int consultaSefaz(Context& ctx) {
     const bool xml = takeFlag(ctx.args, "xml");
     if (!cnpj || cnpj->trimmed().isEmpty()) throw UsageError("consulta-sefaz precisa de --cnpj");
     if (!uf || uf->trimmed().isEmpty()) throw UsageError("consulta-sefaz precisa de --uf");
-    if (!ctx.args.isEmpty())
-        throw UsageError(("opção desconhecida em consulta-sefaz: " + ctx.args.front()).toStdString());
+    requireNoMoreArgs(ctx, "consulta-sefaz");
 
     registry::TF_SEFAZ sefaz(ctx.conn);
     const int resultado = sefaz.ConsultaCNPJ(*cnpj, *uf, requireEmpresa(ctx));
@@ -31,9 +31,37 @@ int consultaSefaz(Context& ctx) {
         {"uf", &c.UF},                 {"regime", &c.RegimeApuracao}, {"cnae", &c.CNAE},
     };
     std::cout << "resultado: " << resultado << " (" << sentido << ")\n";
-    for (const auto& [nome, valor] : campos) std::cout << nome << ": " << valor->toStdString() << "\n";
-    if (xml) std::cout << "xml:\n" << c.XML.toStdString() << "\n";
-    return 0;
+    // every field is the peer's text: one line each, whatever it holds
+    for (const auto& [nome, valor] : campos) std::cout << nome << ": " << terminalText(*valor) << "\n";
+    // the answer keeps its lines, each indented so that none passes for a field of ours
+    if (xml)
+        std::cout << "xml:\n  "
+                  << EscapaTextoTerminal(c.XML, QuebrasDeLinha::Mantem, QStringLiteral("  ")).toStdString()
+                  << "\n";
+    std::cout.flush();
+    if (resultado != 0 && resultado != 1) {
+        std::cerr << "Erro: a consulta não obteve resposta de cadastro (resultado " << resultado
+                  << "): " << terminalText(c.MotivoRetorno) << "\n";
+        return kSaidaFalha;
+    }
+    return kSaidaSucesso;
+}
+
+Command comandoConsultaSefaz() {
+    return {"consulta-sefaz",
+            "consulta o cadastro de um contribuinte na SEFAZ pelo serviço NF-e da empresa",
+            "--cnpj CNPJ --uf UF [--xml]",
+            {{"--cnpj CNPJ", "o CNPJ consultado (obrigatório)"},
+             {"--uf UF", "o estado em que o cadastro é consultado (obrigatório)"},
+             {"--xml", "mostra também a resposta do serviço"}},
+            "Usa os parâmetros NF-e da empresa (--empresa, ou a da sessão). Mostra o resultado\n"
+            "(0 habilitado, 1 não habilitado, -1 sem resposta de cadastro), cStat, o motivo e os\n"
+            "campos lidos; caracteres de controle da resposta aparecem escapados (\\e, \\n, \\xHH).",
+            {{kSaidaSucesso, "o serviço respondeu (resultado 0 ou 1)"},
+             {kSaidaFalha, "a consulta falhou (resultado -1: sem resposta de cadastro, serviço "
+                           "inacessível ou não configurado), empresa recusada ou falha do banco"},
+             {kSaidaUso, "uso incorreto"}},
+            consultaSefaz};
 }
 
 } // namespace zepra::cli

@@ -20,7 +20,7 @@ std::set<long long> listaPedidos(const QString& texto) {
     for (const QString& parte : texto.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const long long n = parte.trimmed().toLongLong(&ok);
-        if (!ok || n <= 0) throw UsageError(("pedido inválido em --pedidos: " + parte).toStdString());
+        if (!ok || n <= 0) throw UsageError("pedido inválido em --pedidos: " + terminalText(parte));
         out.insert(n);
     }
     if (out.empty()) throw UsageError("--pedidos precisa de ao menos um número");
@@ -33,8 +33,7 @@ int gerar(Context& ctx) {
     const bool enviados = takeFlag(ctx.args, "enviados");
     const bool todos = takeFlag(ctx.args, "todos");
     const auto pedidosTexto = takeOption(ctx.args, "pedidos");
-    if (!ctx.args.isEmpty())
-        throw UsageError(("opção desconhecida em gerar: " + ctx.args.join(' ')).toStdString());
+    requireNoMoreArgs(ctx, "gerar");
     if (todos == pedidosTexto.has_value())
         throw UsageError("gerar precisa de --pedidos N,N,… ou de --todos (um dos dois)");
     const std::set<long long> pedidos = pedidosTexto ? listaPedidos(*pedidosTexto) : std::set<long long>{};
@@ -48,7 +47,7 @@ int gerar(Context& ctx) {
     e.pgPedidos = enviados ? PaginaPedidos::Enviados : PaginaPedidos::Pendentes;
     if (ctx.de) e.edtDataInicial = *ctx.de;
     if (ctx.ate) e.edtDataFinal = *ctx.ate;
-    if (!janela.B_LocalizarClick()) return 1;
+    if (!janela.B_LocalizarClick()) return kSaidaFalha;
 
     db::Dataset& lista = enviados ? janela.Q_PedidosEnviados : janela.Q_Pedidos;
     if (todos) {
@@ -70,7 +69,7 @@ int gerar(Context& ctx) {
                       << " do período:";
             for (long long n : faltam) std::cerr << ' ' << n;
             std::cerr << "\n";
-            return 1;
+            return kSaidaFalha;
         }
     }
 
@@ -78,12 +77,32 @@ int gerar(Context& ctx) {
     geracao.B_GerarClick();
     const auto& r = geracao.Resultado();
     for (const auto& a : r.arquivos)
-        std::cout << a.caminho.toStdString() << (a.completo ? "" : "  (incompleto)") << '\n';
+        std::cout << terminalText(a.caminho) << (a.completo ? "" : "  (incompleto)") << '\n';
     std::cout << "pedidos marcados como enviados: " << r.pedidosMarcados << '\n';
     if (r.clientesMarcados) std::cout << "clientes marcados como enviados: " << r.clientesMarcados << '\n';
     std::cout.flush();
-    if (!r.erro.isEmpty()) std::cerr << "Erro: " << r.erro.toStdString() << '\n';
-    return r.interrompida ? 1 : 0;
+    if (!r.erro.isEmpty()) std::cerr << "Erro: " << terminalMessage(r.erro) << '\n';
+    return r.interrompida ? kSaidaFalha : kSaidaSucesso;
+}
+
+Command comandoGerar() {
+    return {"gerar",
+            "gera a remessa dos pedidos marcados (o \"&Gerar\" da janela)",
+            "[--enviados] (--pedidos N,N,… | --todos)",
+            {{"--pedidos N,N,…", "marca esses pedidos da lista (todos precisam estar nela)"},
+             {"--todos", "marca todos os pedidos da lista"},
+             {"--enviados", "regera pedidos da página Enviados (sem ela, a página Pendentes)"}},
+            "Busca a página Pendentes (ou Enviados) da empresa e do período, marca os pedidos,\n"
+            "roda a consulta SEFAZ dos clientes (só em Pendentes) e a remessa do layout da\n"
+            "empresa. Mostra os arquivos gravados e quantos pedidos foram marcados como enviados.\n"
+            "Período (--de/--ate): por padrão os últimos 30 dias até a data do servidor, sobre a\n"
+            "data que o parâmetro ROTEIRIZAR_PEDIDOS_FILTRO da empresa escolhe (F faturamento,\n"
+            "E emissão, T entrega), em qualquer layout.\n"
+            "--sim confirma a geração; sem ele e sem terminal a resposta é Não (nada é gerado).",
+            exitCodes("a remessa foi gerada e os pedidos marcados",
+                      "a geração parou (recusa, resposta Não, arquivo que falhou, falha do banco) "
+                      "ou um pedido de --pedidos não está na lista"),
+            gerar};
 }
 
 } // namespace zepra::cli

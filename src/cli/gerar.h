@@ -12,5 +12,7 @@ namespace zepra::cli {
 /// the files written, one a line, and the number of orders recorded as sent. Exit code 1 when
 /// the search was refused, a named order is not listed, or the generation stopped.
 int gerar(Context& ctx);
+/// Its description for the command line.
+Command comandoGerar();
 
 } // namespace zepra::cli

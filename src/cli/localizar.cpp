@@ -1,5 +1,6 @@
 #include "localizar.h"
 
+#include "common/texto_terminal.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <iostream>
@@ -36,7 +37,14 @@ QString umaLinha(QString texto) {
     texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     texto.replace(u'\r', u' ');
     texto.replace(u'\n', u' ');
-    return texto;
+    return EscapaTextoTerminal(texto);
+}
+
+// A quoted CSV field keeps its line feeds; every other control character is escaped.
+QString csvNaTela(const QString& campo) {
+    QStringList partes = campo.split(u'\n');
+    for (QString& p : partes) p = EscapaTextoTerminal(p);
+    return partes.join(u'\n');
 }
 
 } // namespace
@@ -62,7 +70,7 @@ void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
             QString texto;
             for (size_t i = 0; i < linha.size(); ++i) {
                 if (i) texto += u';';
-                texto += campoCsv(linha[i]);
+                texto += csvNaTela(campoCsv(linha[i]));
             }
             out << texto.toStdString() << '\n';
         }
@@ -96,8 +104,7 @@ void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
 int localizar(Context& ctx) {
     const auto pagina = takeOption(ctx.args, "pagina");
     const bool csv = takeFlag(ctx.args, "csv");
-    if (!ctx.args.isEmpty())
-        throw UsageError(("opção desconhecida em localizar: " + ctx.args.join(' ')).toStdString());
+    requireNoMoreArgs(ctx, "localizar");
     if (!pagina)
         throw UsageError("localizar precisa de --pagina pendentes|enviados|inconsistentes|roteirizados|clientes");
 
@@ -130,14 +137,35 @@ int localizar(Context& ctx) {
             e.pgPedidos = PaginaPedidos::Roteirizados;
             grade = &janela.cxGridRotaDBTableView1;
         } else {
-            throw UsageError(("página desconhecida: " + *pagina).toStdString());
+            throw UsageError("página desconhecida: " + terminalText(*pagina));
         }
     }
 
-    if (!janela.B_LocalizarClick()) return 1;
+    if (!janela.B_LocalizarClick()) return kSaidaFalha;
     imprimeGrid(*grade, std::cout, csv);
     std::cout.flush();
-    return 0;
+    return kSaidaSucesso;
+}
+
+Command comandoLocalizar() {
+    return {
+        "localizar",
+        "lista uma página da janela (pendentes, enviados, inconsistentes, roteirizados, clientes)",
+        "--pagina pendentes|enviados|inconsistentes|roteirizados|clientes [--csv]",
+        {{"--pagina P", "a página da janela cuja lista é mostrada (obrigatória)"},
+         {"--csv", "separa as colunas com ';' (campos com ';', aspas ou quebras entre aspas); "
+                   "sem ela, uma tabela alinhada"}},
+        "Mostra as colunas visíveis da grade da página, com os valores como a janela os mostra.\n"
+        "Período (--de/--ate): por padrão os últimos 30 dias até a data do servidor; para\n"
+        "--pagina clientes, os últimos 360 dias.\n"
+        "Data filtrada: em pendentes, inconsistentes e enviados, a que o parâmetro\n"
+        "ROTEIRIZAR_PEDIDOS_FILTRO da empresa escolhe: F a data de faturamento, E a de emissão,\n"
+        "T a de entrega do pedido (qualquer layout); em roteirizados, a data da importação do\n"
+        "retorno; em clientes, a de faturamento quando o filtro é F e a de emissão nos outros\n"
+        "casos.",
+        exitCodes("a lista foi mostrada",
+                  "busca recusada (empresa, período) ou falha do banco; o motivo vai para stderr"),
+        localizar};
 }
 
 } // namespace zepra::cli

@@ -13,6 +13,8 @@ namespace zepra::cli {
 /// The period defaults to the window's (last 30 days; last 360 for "clientes"). Exit code 1
 /// when the search was refused (the reason is on stderr).
 int localizar(Context& ctx);
+/// Its description for the command line.
+Command comandoLocalizar();
 
 /// The rows the grid shows under its visible columns, captions as header: an aligned table,
 /// or CSV separated by ';' with fields quoted when needed.

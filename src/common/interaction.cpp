@@ -1,5 +1,7 @@
 #include "interaction.h"
 
+#include "texto_terminal.h"
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -59,8 +61,18 @@ QString ConsoleInteraction::kindName(MessageKind kind) {
     return {};
 }
 
+namespace {
+
+// Messages mix our texts (whose line breaks are ours) with outside text (an answer, a file
+// name): breaks stay breaks, indented, and every other control character is escaped.
+std::string naTela(const QString& text) {
+    return EscapaTextoTerminal(text, QuebrasDeLinha::Mantem, QStringLiteral("  ")).toStdString();
+}
+
+} // namespace
+
 bool ConsoleInteraction::confirm(const QString& text) {
-    std::cerr << kindName(MessageKind::Confirmation).toStdString() << ": " << text.toStdString();
+    std::cerr << kindName(MessageKind::Confirmation).toStdString() << ": " << naTela(text);
     if (answerYes_) {
         std::cerr << " [s/N] s (--sim)\n";
         return true;
@@ -76,7 +88,7 @@ bool ConsoleInteraction::confirm(const QString& text) {
 }
 
 void ConsoleInteraction::message(MessageKind kind, const QString& text) {
-    std::cerr << kindName(kind).toStdString() << ": " << text.toStdString() << "\n";
+    std::cerr << kindName(kind).toStdString() << ": " << naTela(text) << "\n";
 }
 
 QString ConsoleInteraction::nextFile() {
@@ -99,14 +111,14 @@ void ConsoleInteraction::setProgress(long long position, long long maximum) {
 }
 
 void ConsoleInteraction::setProgressLabel(const QString& text) {
-    if (!quiet_ && !text.isEmpty()) std::cerr << text.toStdString() << "\n";
+    if (!quiet_ && !text.isEmpty()) std::cerr << naTela(text) << "\n";
 }
 
 void ConsoleInteraction::logLine(const QString& text, LogColor color) {
     static const char* codes[] = {"", "\033[31m", "\033[32m", "\033[1m"};
     const bool tty = isatty(STDERR_FILENO);
     const char* on = tty ? codes[static_cast<int>(color)] : "";
-    std::cerr << on << text.toStdString() << (tty && *on ? "\033[0m" : "") << "\n";
+    std::cerr << on << naTela(text) << (tty && *on ? "\033[0m" : "") << "\n";
 }
 
 } // namespace zepra

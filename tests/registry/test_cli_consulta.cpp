@@ -57,14 +57,52 @@ TEST_F(CliConsultaSefaz, PrintsResultReasonAndFields) {
     EXPECT_EQ(r.out.find("xml:"), std::string::npos);
 
     r = roda({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG", "--xml"});
-    EXPECT_NE(r.out.find("xml:\n<?xml"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("xml:\n  <?xml"), std::string::npos) << r.out;
 }
 
 TEST_F(CliConsultaSefaz, NoSettingsForTheChosenCompany) {
+    // no registration answer (-1) is a failed query: a nightly run must notice it
     auto r = roda({"--empresa", "2", "consulta-sefaz", "--cnpj", "1", "--uf", "SP"});
-    EXPECT_EQ(r.codigo, 0) << r.err;
+    EXPECT_EQ(r.codigo, 1) << r.err;
+    EXPECT_NE(r.err.find("Erro: a consulta não obteve resposta de cadastro (resultado -1)"),
+              std::string::npos) << r.err;
     EXPECT_NE(r.out.find("resultado: -1 (sem resposta de cadastro)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("motivo: Parametros NFE não configurado para a empresa\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliConsultaSefaz, UnknownCompanyIsRefusedBeforeAnyRequest) {
+    servico->zeraContagem();
+    auto r = roda({"--empresa", "9", "consulta-sefaz", "--cnpj", FakeNfeManager::CnpjHabilitado, "--uf", "MG"});
+    EXPECT_EQ(r.codigo, 1) << r.err;
+    EXPECT_NE(r.err.find("A empresa 9 não está cadastrada"), std::string::npos) << r.err;
+    EXPECT_EQ(servico->total(), 0);
+}
+
+// An answer that carries terminal escapes and forged lines prints them escaped, one field a
+// line, and the XML keeps its own lines but not its escapes.
+TEST_F(CliConsultaSefaz, HostileAnswerIsPrintedEscaped) {
+    fakes::Inscricao i;
+    i.IE = "0623079040081";
+    i.CNPJ = "11222333000181";
+    i.UF = "MG";
+    i.cSit = "1";
+    i.xNome = "LOJA \x1b]0;tomada\x07\x1b[2J";
+    i.xLgr = "RUA A\r\nresultado: 0 (habilitado)";
+    i.xMun = "BELO HORIZONTE";
+    servico->defineResposta("11.222.333/0001-81",
+                            {200, fakes::RetConsCad("111", "Consulta \x1b[31mok", "MG", "11222333000181", {i})});
+    auto r = roda({"consulta-sefaz", "--cnpj", "11.222.333/0001-81", "--uf", "MG", "--xml"});
+    servico->restauraRespostas();
+    EXPECT_EQ(r.codigo, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("motivo: Consulta \\e[31mok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("nome: LOJA \\e]0;tomada\\a\\e[2J\n"), std::string::npos) << r.out;
+    // the forged line stays inside the address field
+    EXPECT_EQ(r.out.find("\nresultado: 0 (habilitado)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("resultado: 0 (habilitado)\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("endereco: RUA A\\r\\nresultado: 0 (habilitado)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CliConsultaSefaz, UsageErrors) {

@@ -75,6 +75,48 @@ QueryResult convert(PGresult* r) {
     return out;
 }
 
+bool conhecida(const std::string& palavra) {
+    PQconninfoOption* opcoes = PQconndefaults();
+    bool achou = false;
+    for (PQconninfoOption* o = opcoes; o && o->keyword; ++o)
+        if (palavra == o->keyword) achou = true;
+    PQconninfoFree(opcoes);
+    return achou;
+}
+
+// What is wrong with a connection string that libpq refuses to parse, without a fragment of
+// it: libpq's own message quotes the text around the fault, which may be the password.
+std::string motivoConninfoInvalido(const std::string& texto) {
+    if (texto.rfind("postgresql://", 0) == 0 || texto.rfind("postgres://", 0) == 0)
+        return "a URI de conexão é inválida (caractere ou parâmetro não aceito)";
+    size_t i = 0, n = texto.size(), ordem = 0;
+    auto espaco = [&](size_t k) { return std::isspace(static_cast<unsigned char>(texto[k])) != 0; };
+    while (true) {
+        while (i < n && espaco(i)) ++i;
+        if (i >= n) break;
+        ++ordem;
+        const size_t inicio = i;
+        while (i < n && texto[i] != '=' && !espaco(i)) ++i;
+        const std::string palavra = texto.substr(inicio, i - inicio);
+        while (i < n && espaco(i)) ++i;
+        if (i >= n || texto[i] != '=')
+            return "falta o \"=\" depois da " + std::to_string(ordem) + "ª palavra-chave";
+        ++i;
+        while (i < n && espaco(i)) ++i;
+        if (i < n && texto[i] == '\'') {
+            ++i;
+            while (i < n && texto[i] != '\'') i += texto[i] == '\\' ? 2 : 1;
+            if (i >= n) return "uma aspa simples do valor da " + std::to_string(ordem) + "ª opção não foi fechada";
+            ++i;
+        } else {
+            while (i < n && !espaco(i)) i += texto[i] == '\\' ? 2 : 1;
+        }
+        if (!conhecida(palavra))
+            return "a " + std::to_string(ordem) + "ª palavra-chave não é uma opção de conexão conhecida";
+    }
+    return "o texto não é uma cadeia de conexão válida";
+}
+
 } // namespace
 
 Params::Params(std::initializer_list<std::pair<std::string, QVariant>> values) {
@@ -117,6 +159,18 @@ QVariant QueryResult::oneValue() const {
 }
 
 Connection Connection::open(const std::string& conninfo) {
+    char* erroAnalise = nullptr;
+    if (PQconninfoOption* analisada = PQconninfoParse(conninfo.c_str(), &erroAnalise)) {
+        PQconninfoFree(analisada);
+    } else {
+        PQfreemem(erroAnalise);
+        throw ConnectionError("Não foi possível conectar ao banco de dados: cadeia de conexão "
+                              "malformada: " + motivoConninfoInvalido(conninfo) +
+                              " (o texto não é repetido aqui porque pode conter a senha; use "
+                              "palavra=valor separados por espaços, com aspas simples em valores "
+                              "com espaços, ou uma URI postgresql://)",
+                              "08001");
+    }
     PGconn* c = PQconnectdb(conninfo.c_str());
     if (!c || PQstatus(c) != CONNECTION_OK) {
         std::string msg = c ? PQerrorMessage(c) : "sem memória";
