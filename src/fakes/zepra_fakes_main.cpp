@@ -1,8 +1,10 @@
 // The fake peers of the demo, on 127.0.0.1, until SIGINT or SIGTERM:
-//   zepra_fakes [--demo] [--nfe PORTA]
-//     --demo       every peer on its demo port (db/demo/README.md); the default
-//     --nfe PORTA  NF-e manager service (default 18084; 0 turns it off)
+//   zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA]
+//     --demo           every peer on its demo port (db/demo/README.md); the default
+//     --nfe PORTA      NF-e manager service (default 18084; 0 turns it off)
+//     --visilog PORTA  Visilog routes web service (default 18085; 0 turns it off)
 #include "fake_nfe_manager.h"
+#include "fake_visilog.h"
 
 #include <csignal>
 #include <cstdio>
@@ -13,19 +15,20 @@
 
 int main(int argc, char** argv) {
     int portaNfe = 18084;
+    int portaVisilog = 18085;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--demo") continue;
-        if (a == "--nfe" && i + 1 < argc) {
+        if ((a == "--nfe" || a == "--visilog") && i + 1 < argc) {
             char* fim = nullptr;
             const long p = std::strtol(argv[++i], &fim, 10);
             if (!fim || *fim || p < 0 || p > 65535) {
                 std::fprintf(stderr, "zepra_fakes: porta inválida: %s\n", argv[i]);
                 return 2;
             }
-            portaNfe = static_cast<int>(p);
+            (a == "--nfe" ? portaNfe : portaVisilog) = static_cast<int>(p);
         } else {
-            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA]\n");
+            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -38,11 +41,17 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 
     zepra::fakes::FakeNfeManager nfe;
+    zepra::fakes::FakeVisilog visilog;
     try {
         if (portaNfe > 0) {
             nfe.inicia(portaNfe);
             std::printf("serviço NF-e (consulta de cadastro) em http://127.0.0.1:%d%s\n", nfe.porta(),
                         zepra::fakes::FakeNfeManager::Caminho);
+        }
+        if (portaVisilog > 0) {
+            visilog.inicia(portaVisilog);
+            std::printf("serviço Visilog (rotas, SOAP) em http://127.0.0.1:%d%s\n", visilog.porta(),
+                        zepra::fakes::FakeVisilog::Caminho);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zepra_fakes: %s\n", e.what());
@@ -52,6 +61,7 @@ int main(int argc, char** argv) {
 
     int sinal = 0;
     sigwait(&sinais, &sinal);
+    visilog.para();
     nfe.para();
     return 0;
 }
