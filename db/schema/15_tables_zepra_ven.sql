@@ -238,12 +238,16 @@ CREATE TABLE zepra_ven.retorno_roteirizador (
   nome_arquivo varchar(255),
   situacao varchar(1) NOT NULL DEFAULT 'F',
   arquivo bytea,
-  inconsistencias text
+  inconsistencias text,
+  -- SHA-256 of the stored file: the same bytes are imported once per company (until undone)
+  hash_arquivo bytea GENERATED ALWAYS AS (sha256(arquivo)) STORED
 );
 ALTER SEQUENCE zepra_ven.sq_retorno_roteirizador
   OWNED BY zepra_ven.retorno_roteirizador.id_retorno_roteirizador;
 CREATE INDEX retorno_roteirizador_empresa_data_ix
   ON zepra_ven.retorno_roteirizador (codigo_empresa, data_importacao);
+CREATE UNIQUE INDEX retorno_roteirizador_arquivo_uk
+  ON zepra_ven.retorno_roteirizador (codigo_empresa, hash_arquivo) WHERE hash_arquivo IS NOT NULL;
 
 -- Orders accepted by an import, with their plate and loading order as the routing system sent.
 CREATE TABLE zepra_ven.retorno_roteirizador_pedido (

@@ -1,0 +1,139 @@
+#include "leitura_texto.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace zepra::retornos {
+namespace {
+
+// 0x80–0x9F of Windows-1252; 0 marks the five unassigned bytes.
+constexpr char16_t kTabela80[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+QChar caractere(unsigned char b) {
+    if (b >= 0x80 && b <= 0x9F) {
+        const char16_t c = kTabela80[b - 0x80];
+        return QChar(c ? c : char16_t(b));
+    }
+    return QChar(char16_t(b));
+}
+
+bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace
+
+QString DecodificaWindows1252(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) d[i] = caractere(static_cast<unsigned char>(bytes[i]));
+    return out;
+}
+
+std::vector<QString> LinhasWindows1252(QByteArrayView bytes) {
+    std::vector<QString> linhas;
+    qsizetype inicio = 0;
+    while (inicio < bytes.size()) {
+        qsizetype fim = bytes.indexOf('\n', inicio);
+        const bool temFim = fim >= 0;
+        if (!temFim) fim = bytes.size();
+        qsizetype corte = fim;
+        if (temFim && corte > inicio && bytes[corte - 1] == '\r') --corte;
+        linhas.push_back(DecodificaWindows1252(bytes.sliced(inicio, corte - inicio)));
+        inicio = fim + 1;
+    }
+    return linhas;
+}
+
+QStringView Apara(QStringView texto) {
+    qsizetype a = 0, b = texto.size();
+    while (a < b && texto[a].unicode() <= 0x20) ++a;
+    while (b > a && texto[b - 1].unicode() <= 0x20) --b;
+    return texto.sliced(a, b - a);
+}
+
+std::optional<double> LeNumeroDecimal(QStringView texto) {
+    const qsizetype n = texto.size();
+    qsizetype i = 0;
+    if (i < n && (texto[i] == u'+' || texto[i] == u'-')) ++i;
+    const qsizetype inicioMantissa = i;
+    qsizetype digitos = 0;
+    while (i < n && digito(texto[i])) ++i, ++digitos;
+    if (i < n && texto[i] == u'.') {
+        ++i;
+        while (i < n && digito(texto[i])) ++i, ++digitos;
+    }
+    if (digitos == 0) return std::nullopt;
+    if (i < n && (texto[i] == u'e' || texto[i] == u'E')) {
+        ++i;
+        if (i < n && (texto[i] == u'+' || texto[i] == u'-')) ++i;
+        qsizetype expoente = 0;
+        while (i < n && digito(texto[i])) ++i, ++expoente;
+        if (expoente == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+
+    // from_chars reads no '+' and wants a digit before the point
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(n) + 1);
+    if (texto[0] == u'-') ascii += '-';
+    if (texto[inicioMantissa] == u'.') ascii += '0';
+    for (qsizetype k = inicioMantissa; k < n; ++k) ascii += static_cast<char>(texto[k].unicode());
+    double valor = 0;
+    const auto [fim, erro] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), valor,
+                                             std::chars_format::general);
+    if (erro != std::errc() || fim != ascii.data() + ascii.size() || !std::isfinite(valor))
+        return std::nullopt;
+    return valor == 0 ? 0.0 : valor;  // no negative zero
+}
+
+std::optional<int> LeNumeroInteiro(QStringView texto) {
+    const qsizetype n = texto.size();
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < n && (texto[i] == u'+' || texto[i] == u'-')) negativo = texto[i++] == u'-';
+    if (i == n) return std::nullopt;
+    long long valor = 0;
+    for (; i < n; ++i) {
+        if (!digito(texto[i])) return std::nullopt;
+        valor = valor * 10 + (texto[i].unicode() - u'0');
+        if (valor > 2147483648LL) return std::nullopt;
+    }
+    if (negativo) valor = -valor;
+    if (valor > 2147483647LL) return std::nullopt;
+    return static_cast<int>(valor);
+}
+
+QString ValorCitado(QStringView valor) {
+    constexpr qsizetype kMaximo = 40;
+    QString out;
+    const qsizetype n = std::min(valor.size(), kMaximo);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = valor[i];
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            out += QStringLiteral("\\x") +
+                   QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            out += c;
+    }
+    if (valor.size() > kMaximo) out += QChar(0x2026);
+    return out;
+}
+
+ErroConversao::ErroConversao(int linha, const QString& campo, QStringView valor, const QString& motivo)
+    : std::runtime_error(QStringLiteral("Linha %1, %2: \"%3\" %4")
+                             .arg(linha)
+                             .arg(campo, ValorCitado(valor), motivo)
+                             .toStdString()),
+      linha_(linha) {}
+
+double NumeroDoCampo(int linha, const QString& campo, QStringView valor) {
+    if (auto v = LeNumeroDecimal(valor)) return *v;
+    throw ErroConversao(linha, campo, valor, QStringLiteral("não é um número válido."));
+}
+
+} // namespace zepra::retornos
