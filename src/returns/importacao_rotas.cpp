@@ -109,6 +109,7 @@ double TImportacaoRotas::Importa(int empresa, const PerfilImportacao& perfil, co
     OpcoesImportacao opcoes;
     opcoes.somenteVerificar = SomenteVerificar;
     opcoes.detalhaRomaneios = DetalhaRomaneios;
+    opcoes.interacao = &ui_;
     return Conclui(importador.Importa(plano, opcoes), empresa);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/db/error.h"
 #include "common/db/transaction.h"
+#include "common/trava_empresa.h"
 #include "common/u_zepra.h"
 
 #include <QCryptographicHash>
@@ -240,6 +241,7 @@ std::unordered_map<long long, EstadoPedido> ImportadorRetorno::EstadosPedidos(
 ResultadoImportacao ImportadorRetorno::Importa(const PlanoImportacao& plano, const OpcoesImportacao& opcoes) {
     Execucao e(plano, opcoes);
     try {
+        TravaEmpresa trava(conn_, OperacaoExclusiva::ImportacaoRetorno, empresa_, opcoes.interacao);
         TransacaoImportacao tx(conn_);
         Executa(e);
         if (e.confirmar)
@@ -247,6 +249,12 @@ ResultadoImportacao ImportadorRetorno::Importa(const PlanoImportacao& plano, con
         else
             tx.desfaz();
         return std::move(e.r);
+    } catch (const TravaOcupada& ocupada) {
+        ResultadoImportacao r;
+        r.situacao = Situacao::Recusado;
+        r.resultado = -1;
+        r.mensagem = QString::fromUtf8(ocupada.what());
+        return r;
     } catch (const db::UniqueViolation&) {
         // another import of the same bytes committed while this one ran
         ResultadoImportacao r;

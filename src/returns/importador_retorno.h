@@ -8,8 +8,10 @@
 // every write set-based, a handful of statements whatever the number of orders, inside one
 // transaction (or, inside a caller's transaction, one savepoint):
 //
-//   1. a second import of the same file bytes for the company is refused (the earlier return
-//      named) before anything is written;
+//   1. one import per company at a time (TravaEmpresa, OperacaoExclusiva::ImportacaoRetorno:
+//      another session's import makes this one wait a little, then refuses it); a second
+//      import of the same file bytes for the company is refused (the earlier return named)
+//      before anything is written;
 //   2. the return record (with the file's bytes), the manifest numbers, the vehicles of the
 //      routes' plates and the state of every order are read or written in one statement each;
 //   3. every order line gets the first test it fails, in the order pedidoNaoEhEmpresaCorrente,
@@ -31,6 +33,7 @@
 // monitoring platform (one route per call, or its building blocks CodigosVeiculos and
 // EstadosPedidos with ResultadoImportacao::pedidos telling each order's outcome).
 #include "common/db/connection.h"
+#include "common/interaction.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -211,6 +214,8 @@ struct ResultadoImportacao {
 struct OpcoesImportacao {
     bool somenteVerificar = false;  ///< same path, rolled back at the end
     bool detalhaRomaneios = false;  ///< read the manifests back into ResultadoImportacao::romaneios
+    /// Told while the import waits for another session's import of the company (may be null).
+    UserInteraction* interacao = nullptr;
 };
 
 /// State of an order at the start of an import (EstadosPedidos).
@@ -233,7 +238,8 @@ public:
     ImportadorRetorno(const db::Connection& conn, int empresa, PerfilImportacao perfil);
 
     /// The whole import of the plan (see the top of this file). Never throws: an error rolls
-    /// back and gives Situacao::Falha with the error's text.
+    /// back and gives Situacao::Falha with the error's text; the company's import lock held
+    /// by another session gives Situacao::Recusado with the lock's message.
     ResultadoImportacao Importa(const PlanoImportacao& plano, const OpcoesImportacao& opcoes = {});
 
     // ---- building blocks, one statement each ----

@@ -7,6 +7,8 @@
 #include "returns/importacao_rotas.h"
 #include "returns/leitor_pathfind.h"
 
+#include "common/trava_empresa.h"
+
 #include <gtest/gtest.h>
 
 using namespace zepra;
@@ -412,6 +414,24 @@ TEST_F(PathfindTest, OMesmoArquivoDuasVezesERecusadoAteSerDesfeito) {
     // undone, the file may come again
     conn.execute("SELECT zepra_ven_pkg_romaneio.desfazer_roteirizados(:id)", {{"id", id}});
     EXPECT_GT(janela.processaRetorno(copia, 3), 0);
+}
+
+TEST_F(PathfindTest, OutraSessaoImportandoAEmpresaRecusaDepoisDeEsperar) {
+    db::Connection outra = test::connect();
+    TravaEmpresa ocupada(outra, OperacaoExclusiva::ImportacaoRetorno, 3);
+    const auto espera = TravaEmpresa::EsperaPadrao;
+    TravaEmpresa::EsperaPadrao = std::chrono::milliseconds(300);
+    const std::string antes = Estado();
+    const double r = janela.processaRetorno(RetornoDemo("retorno_pathfind_empresa3.txt"), 3);
+    TravaEmpresa::EsperaPadrao = espera;
+    EXPECT_EQ(r, -1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral(
+        "OPERAÇÃO NÃO PERMITIDA! A importação do retorno da empresa 3 já está em andamento em outra sessão")))
+        << ui.messages[0].text.toStdString();
+    EXPECT_EQ(Estado(), antes);
+    // another company is not held up
+    EXPECT_GT(TF_ImportacaoRoadnetRotas(conn, ui).processaRetorno(RetornoDemo("retorno_roadnet_empresa5.txt"), 5), 0);
 }
 
 // ---- inside the caller's transaction ----
