@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the parsers of outside input (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for a while, starting from the
+# seeds. Not part of the tests; a crash, leak or sanitizer report exits non-zero and leaves the
+# input that caused it in build-fuzz/falhas/.
+#   scripts/fuzz.sh [SEGUNDOS] [ALVO...]     (default: 60 seconds per target, every target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+segundos="${1:-60}"
+shift || true
+
+command -v clang++ >/dev/null || { echo "fuzz: clang++ não encontrado (apt-get install clang)" >&2; exit 2; }
+QT_FLAGS="$(pkg-config --cflags Qt6Core) -fPIC"
+QT_LIBS="$(pkg-config --libs Qt6Core)"
+CXX_FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -Isrc"
+
+# target -> "sources|extra libraries|seed folders or files"
+declare -A ALVOS=(
+  [fuzz_rotas_visilog]="src/returns/visilog/rotas_visilog.cpp||db/demo/retornos/visilog_rotas_empresa2.json"
+  [fuzz_resposta_visilog]="src/returns/visilog/rotas_visilog.cpp src/returns/visilog/soap_visilog.cpp src/returns/visilog/configuracao_visilog.cpp src/common/forms/configuracao_instalacao.cpp|-lpugixml|tests/fuzz/sementes/resposta_visilog"
+)
+
+escolhidos=("$@")
+[ ${#escolhidos[@]} -eq 0 ] && escolhidos=("${!ALVOS[@]}")
+mkdir -p build-fuzz/falhas
+falhou=0
+for alvo in "${escolhidos[@]}"; do
+  [ -n "${ALVOS[$alvo]:-}" ] || { echo "fuzz: alvo desconhecido: $alvo" >&2; exit 2; }
+  IFS='|' read -r fontes libs sementes <<<"${ALVOS[$alvo]}"
+  echo "== $alvo: compilando" >&2
+  # shellcheck disable=SC2086
+  clang++ $CXX_FLAGS $QT_FLAGS "tests/fuzz/$alvo.cpp" $fontes $libs $QT_LIBS -o "build-fuzz/$alvo"
+  corpus="build-fuzz/corpus/$alvo"
+  mkdir -p "$corpus"
+  for s in $sementes; do
+    if [ -d "$s" ]; then cp -n "$s"/* "$corpus"/ 2>/dev/null || true; else cp -n "$s" "$corpus"/ 2>/dev/null || true; fi
+  done
+  echo "== $alvo: $segundos s" >&2
+  if ! "build-fuzz/$alvo" -max_total_time="$segundos" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="build-fuzz/falhas/$alvo-" "$corpus" 2> "build-fuzz/$alvo.log"; then
+    echo "fuzz: $alvo falhou; veja build-fuzz/$alvo.log e build-fuzz/falhas/" >&2
+    falhou=1
+  else
+    tail -n 1 "build-fuzz/$alvo.log" >&2
+  fi
+done
+exit $falhou
