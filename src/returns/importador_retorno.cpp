@@ -369,6 +369,8 @@ void ImportadorRetorno::Executa(Execucao& e) {
             rp.romaneioAnterior = a->second;
         } else if (estado->second.cancelado) {
             rp.motivo = MotivoPedido::Cancelado;
+        } else if (p.recusa) {
+            rp.motivo = MotivoPedido::Recusado;
         } else if (perfil_.testaVeiculo && e.veiculos[p.rota] < 1) {
             rp.motivo = MotivoPedido::Veiculo;
         } else if (p.rotaMonitoramentoDiferente) {
@@ -698,9 +700,10 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
         }
         for (size_t i : e.pedidosDa[k]) {
             const ResultadoPedido& rp = r.pedidos[i];
-            const QString texto = MensagemPedido(rp.motivo, rp.romaneioAnterior);
-            if (texto.isEmpty()) continue;
             const PedidoPlano& p = plano.pedidos[i];
+            const QString texto = rp.motivo == MotivoPedido::Recusado ? p.recusa.value_or(QString())
+                                                                       : MensagemPedido(rp.motivo, rp.romaneioAnterior);
+            if (texto.isEmpty()) continue;
             adiciona(k, p.pedido, texto, p.placaInconsistencia, p.linha);
         }
     }

@@ -132,6 +132,9 @@ struct PedidoPlano {
     /// without a row of its own.
     bool rotaMonitoramentoDiferente = false;
     QVariant codigoRotaVisilog;           ///< RETORNO_ROTEIRIZADOR_PEDIDO.CODIGO_ROTA_VISILOG
+    /// A line refused by its format's own rule (after the three order tests): this text
+    /// becomes its inconsistency row and it counts.
+    std::optional<QString> recusa;
 };
 
 /// What the routing system planned, in the order it wrote it; orders of a route follow it.
@@ -149,6 +152,7 @@ enum class MotivoPedido {
     Veiculo,            ///< its manifest has no vehicle (no row of its own)
     RotaMonitoramento,  ///< another monitoring route id (no row of its own)
     RotaRecusada,       ///< its route was refused as a whole (not tested)
+    Recusado,           ///< PedidoPlano::recusa (its own row)
 };
 
 struct ResultadoPedido {
