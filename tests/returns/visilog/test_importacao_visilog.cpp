@@ -1,9 +1,11 @@
-// The writes of the Visilog import on the demo data (company 2): manifests, loading orders,
-// carrier, inconsistency rows, and the repairs of the faults of the original import.
+// The Visilog import on the demo data (company 2): manifests, loading orders, carrier,
+// inconsistency rows stored and listed by order, the messages and results, the bad inputs
+// refused before anything is written, and the repairs of the faults of the original import.
 #include "fixture_demo_visilog.h"
 
-#include "returns/visilog/gravacao_rotas_visilog.h"
-#include "returns/visilog/rotas_visilog.h"
+#include "returns/visilog/importacao_visilog_rotas.h"
+
+#include "common/interaction.h"
 
 #include <fstream>
 #include <map>
@@ -23,10 +25,28 @@ std::string arquivo(const std::string& caminho) {
     return s.str();
 }
 
-class GravacaoVisilog : public DemoVisilog {
+struct Resumo {
+    double resultado = 0;
+    int inconsistencias = 0;
+    int romaneios = 0;
+    int pedidosAceitos = 0;
+};
+
+class ImportacaoVisilog : public DemoVisilog {
 protected:
-    ResultadoGravacaoVisilog grava(const std::string& json, const QString& frete = QStringLiteral("1")) {
-        return GravaRotasVisilog(conn, LeRotasVisilog(json), 2, frete);
+    ScriptedInteraction ui;
+    std::unique_ptr<TF_ImportacaoVisilogRotas> janela;
+
+    Resumo grava(const std::string& json) {
+        janela = std::make_unique<TF_ImportacaoVisilogRotas>(conn, ui);
+        const long long antes = proximoRomaneio();
+        Resumo r;
+        r.resultado = janela->processaRetorno(QString::fromUtf8(json.data(), static_cast<qsizetype>(json.size())), 2);
+        r.inconsistencias = janela->Resultado().contador;
+        r.pedidosAceitos = janela->Resultado().pedidosAceitos;
+        r.romaneios = static_cast<int>(contagem("SELECT count(*) FROM zepra_ven.romaneio WHERE sequencial_romaneio >= :m",
+                                                {{"m", antes}}));
+        return r;
     }
 
     /// (order, manifest, description, plate) of the rows listed under CLAUSULA_IN 1, by order.
@@ -52,19 +72,30 @@ protected:
     }
 };
 
-TEST_F(GravacaoVisilog, ListaDaDemonstracao) {
+TEST_F(ImportacaoVisilog, ListaDaDemonstracao) {
     const long long m = proximoRomaneio();
     const auto r = grava(arquivo(ZEPRA_DEMO_DIR "/retornos/visilog_rotas_empresa2.json"));
 
+    EXPECT_EQ(r.resultado, 0) << "inconsistencies: the window is shown";
+    EXPECT_EQ(ui.messagesOf(MessageKind::Error),
+              std::vector<QString>{"Os pedidos listados não foram importados, existe(m) inconsistência(s) nos dados! Favor verique."});
     EXPECT_EQ(r.inconsistencias, 2);
     EXPECT_EQ(r.romaneios, 1);
     EXPECT_EQ(r.pedidosAceitos, 2);
-    EXPECT_EQ(r.idsInconsistencia.size(), 2u);
+    const long long idRetorno = janela->Resultado().idRetorno;
+
+    // the window lists the stored rows of this import by order number
+    ASSERT_EQ(janela->qryInconsistencias.rowCount(), 2u);
+    EXPECT_EQ(janela->qryInconsistencias.value(0, "SEQUENCIAL_PEDIDO").toLongLong(), 0);
+    EXPECT_EQ(janela->qryInconsistencias.value(1, "SEQUENCIAL_PEDIDO").toLongLong(), 20016);
+    EXPECT_EQ(janela->qryInconsistencias.value(1, "PLACA").toString(), "GHI2J34");
+    EXPECT_EQ(janela->qryInconsistencias.value(1, "DESCRICAO_INCONSISTENCIA").toString(),
+              "O pedido está cancelado ou reprovado.");
 
     const auto ret = conn.query("SELECT codigo_empresa, nome_arquivo, situacao, arquivo IS NULL,"
                                 " data_importacao > now() - interval '1 hour'"
                                 "  FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = :id",
-                                {{"id", r.idRetorno}});
+                                {{"id", idRetorno}});
     ASSERT_EQ(ret.rows.size(), 1u);
     EXPECT_EQ(ret.rows[0][0].toInt(), 2);
     EXPECT_EQ(ret.rows[0][1].toString(), "WSVisilog.txt");
@@ -100,7 +131,7 @@ TEST_F(GravacaoVisilog, ListaDaDemonstracao) {
     const auto rp = conn.query("SELECT sequencial_pedido, placa, ordem_carregamento, codigo_rota_visilog, codigo_empresa"
                                "  FROM zepra_ven.retorno_roteirizador_pedido WHERE id_retorno_roteirizador = :id"
                                " ORDER BY sequencial_pedido",
-                               {{"id", r.idRetorno}});
+                               {{"id", idRetorno}});
     ASSERT_EQ(rp.rows.size(), 2u);
     EXPECT_EQ(rp.rows[0][0].toLongLong(), 20013);
     EXPECT_EQ(rp.rows[0][1].toString(), "GHI2J34");
@@ -120,7 +151,7 @@ TEST_F(GravacaoVisilog, ListaDaDemonstracao) {
         << "stored with the server's date, no time";
 }
 
-TEST_F(GravacaoVisilog, OrdemDeCarregamentoInverteASequencia) {
+TEST_F(ImportacaoVisilog, OrdemDeCarregamentoInverteASequencia) {
     const long long m = proximoRomaneio();
     const auto r = grava(R"([{"ROT_PLACA":"BRA2E19","ROT_CODROTA":1,"ROT_LISTPED":[)"
                          R"({"PED_DOC":20002,"PED_ROTA_SEQ":2,"PED_ROTA":9},{"PED_DOC":20004,"PED_ROTA_SEQ":3,"PED_ROTA":9},)"
@@ -132,7 +163,7 @@ TEST_F(GravacaoVisilog, OrdemDeCarregamentoInverteASequencia) {
         << "BRA2E19 matches BRA-2E19 with the dash removed";
 }
 
-TEST_F(GravacaoVisilog, RotaSemPedidoAceitoNaoFicaMasGastaONumero) {
+TEST_F(ImportacaoVisilog, RotaSemPedidoAceitoNaoFicaMasGastaONumero) {
     const long long m = proximoRomaneio();
     const auto r = grava(R"([{"ROT_PLACA":"BRA2E19","ROT_LISTPED":[{"PED_DOC":20015,"PED_ROTA_SEQ":1,"PED_ROTA":1}]},)"
                          R"({"ROT_PLACA":"DEF5678"},)"
@@ -145,7 +176,7 @@ TEST_F(GravacaoVisilog, RotaSemPedidoAceitoNaoFicaMasGastaONumero) {
     EXPECT_EQ(contagem("SELECT sequencial_transportadora FROM zepra_ven.romaneio WHERE sequencial_romaneio = :m", {{"m", m + 2}}), 2);
 }
 
-TEST_F(GravacaoVisilog, SoOPrimeiroTesteQueFalhaEListado) {
+TEST_F(ImportacaoVisilog, SoOPrimeiroTesteQueFalhaEListado) {
     const long long m = proximoRomaneio();
     grava(R"([{"ROT_PLACA":"GHI2J34","ROT_LISTPED":[)"
           R"({"PED_DOC":30015,"PED_ROTA_SEQ":1,"PED_ROTA":1},)"   // company 3's and cancelled
@@ -162,7 +193,7 @@ TEST_F(GravacaoVisilog, SoOPrimeiroTesteQueFalhaEListado) {
         << "the demo's stored row of 20015 was deleted before the new one";
 }
 
-TEST_F(GravacaoVisilog, PedidoRepetidoFicaNoPrimeiroRomaneio) {
+TEST_F(ImportacaoVisilog, PedidoRepetidoFicaNoPrimeiroRomaneio) {
     const long long m = proximoRomaneio();
     const auto r = grava(R"([{"ROT_PLACA":"GHI2J34","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":1}]},)"
                          R"({"ROT_PLACA":"BRA2E19","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":2},)"
@@ -176,10 +207,11 @@ TEST_F(GravacaoVisilog, PedidoRepetidoFicaNoPrimeiroRomaneio) {
         << "a later failure of the same order replaces its earlier row";
 }
 
-TEST_F(GravacaoVisilog, PlacaNaoCadastradaNaoGravaVeiculoEConta) {
+TEST_F(ImportacaoVisilog, PlacaNaoCadastradaNaoGravaVeiculoEConta) {
     const long long m = proximoRomaneio();
     const auto r = grava(R"([{"ROT_PLACA":"ZZZ9Z99","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":1}]},)"
                          R"({"ROT_PLACA":"INA-0001","ROT_LISTPED":[{"PED_DOC":20002,"PED_ROTA_SEQ":1,"PED_ROTA":1}]}])");
+    EXPECT_EQ(r.resultado, 0) << "the unregistered plates are shown, not reported as a success";
     EXPECT_EQ(r.inconsistencias, 2) << "each unregistered plate counts";
     EXPECT_EQ(r.romaneios, 2) << "the orders are still linked";
     EXPECT_EQ(contagem("SELECT count(*) FROM zepra_ven.romaneio WHERE sequencial_romaneio IN (:a, :b)"
@@ -192,7 +224,7 @@ TEST_F(GravacaoVisilog, PlacaNaoCadastradaNaoGravaVeiculoEConta) {
                                                          T{0, m, "Veículo não cadastrado.", "ZZZ9Z99"}}));
 }
 
-TEST_F(GravacaoVisilog, SequenciaForaDaRotaViraInconsistencia) {
+TEST_F(ImportacaoVisilog, SequenciaForaDaRotaViraInconsistencia) {
     const long long m = proximoRomaneio();
     const auto r = grava(R"([{"ROT_PLACA":"GHI2J34","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":0,"PED_ROTA":1},)"
                          R"({"PED_DOC":20002,"PED_ROTA_SEQ":2,"PED_ROTA":1},{"PED_DOC":20004,"PED_ROTA_SEQ":4,"PED_ROTA":1}]}])");
@@ -205,25 +237,28 @@ TEST_F(GravacaoVisilog, SequenciaForaDaRotaViraInconsistencia) {
                               T{20004, m, "A sequência de entrega (PED_ROTA_SEQ) 4 está fora da rota de 3 pedido(s).", "GHI2J34"}}));
 }
 
-TEST_F(GravacaoVisilog, PedidoZeroNaoApagaAsLinhasDeRota) {
+TEST_F(ImportacaoVisilog, PedidoZeroNaoApagaAsLinhasDeRota) {
     grava(R"([{"ROT_PLACA":"GHI2J34","ROT_LISTPED":[{"PED_DOC":0,"PED_ROTA_SEQ":1,"PED_ROTA":1}]}])");
     EXPECT_EQ(contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador_inconsis WHERE id_inconsistencia IN (3, 4)"), 2)
         << "the route-level rows of earlier imports (order 0) stay";
     EXPECT_EQ(inconsistenciasListadas().size(), 1u);
 }
 
-TEST_F(GravacaoVisilog, ListaVaziaGravaSoORetorno) {
+TEST_F(ImportacaoVisilog, ListaVaziaGravaSoORetorno) {
     const long long m = proximoRomaneio();
     const auto r = grava(" [ ] ");
-    EXPECT_GT(r.idRetorno, 0);
+    EXPECT_GT(r.resultado, 0);
+    EXPECT_EQ(r.resultado, janela->Resultado().idRetorno);
+    EXPECT_EQ(ui.messagesOf(MessageKind::Information), std::vector<QString>{"Arquivo importado com sucesso!"});
     EXPECT_EQ(r.inconsistencias, 0);
     EXPECT_EQ(proximoRomaneio(), m);
     EXPECT_EQ(contagem("SELECT count(*) FROM zepra.clausula_in WHERE chave = 1"), 0);
 }
 
-TEST_F(GravacaoVisilog, FreteVazioFicaVazioETransportadoraAusente) {
+TEST_F(ImportacaoVisilog, FreteVazioFicaVazioETransportadoraAusente) {
     const long long m = proximoRomaneio();
-    grava(R"([{"ROT_PLACA":"JKL-3456","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":1}]}])", QString());
+    conn.execute("UPDATE zepra_ven.parametros SET frete_padrao = NULL WHERE codigo_empresa = 2");
+    grava(R"([{"ROT_PLACA":"JKL-3456","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":1}]}])");
     const auto l = conn.query("SELECT codigo_modalidade_frete IS NULL, codigo_veiculo, sequencial_transportadora IS NULL"
                               "  FROM zepra_ven.romaneio WHERE sequencial_romaneio = :m",
                               {{"m", m}});
@@ -233,10 +268,89 @@ TEST_F(GravacaoVisilog, FreteVazioFicaVazioETransportadoraAusente) {
     EXPECT_TRUE(l.rows[0][2].toBool()) << "owner 4 has no document";
 }
 
-TEST_F(GravacaoVisilog, ListaAnteriorNaClausulaEApagada) {
+TEST_F(ImportacaoVisilog, ListaAnteriorNaClausulaEApagada) {
     conn.execute("INSERT INTO zepra.clausula_in (chave, numero) VALUES (1, 123456)");
     grava("[]");
     EXPECT_EQ(contagem("SELECT count(*) FROM zepra.clausula_in WHERE chave = 1"), 0);
+}
+
+TEST_F(ImportacaoVisilog, AceitosConfirmadosApesarDasInconsistencias) {
+    transacao.reset();  // the import's own transaction this time
+    const long long m = proximoRomaneio();
+    const auto r = grava(arquivo(ZEPRA_DEMO_DIR "/retornos/visilog_rotas_empresa2.json"));
+    EXPECT_EQ(r.resultado, 0);
+    db::Connection outra = connect();
+    EXPECT_EQ(outra.queryValue("SELECT count(*) FROM zepra_ven.pedido WHERE sequencial_romaneio = :m", {{"m", m}}).toLongLong(), 2);
+    EXPECT_EQ(outra.queryValue("SELECT count(*) FROM zepra_ven.retorno_roteirizador_inconsis WHERE sequencial_romaneio IN (:a, :b)",
+                               {{"a", m}, {"b", m + 1}})
+                  .toLongLong(),
+              2);
+    // leave the demo as it was for the other tests of this program
+    outra.executeScript("BEGIN");
+    outra.execute("UPDATE zepra_ven.pedido SET sequencial_romaneio = NULL, ordem_carregamento = NULL,"
+                  " usuario_inclusao_romaneio = NULL, data_inclusao_romaneio = NULL WHERE sequencial_romaneio = :m", {{"m", m}});
+    outra.execute("DELETE FROM zepra_ven.retorno_roteirizador_inconsis WHERE sequencial_romaneio IN (:a, :b)", {{"a", m}, {"b", m + 1}});
+    outra.execute("DELETE FROM zepra_ven.retorno_roteirizador_pedido WHERE id_retorno_roteirizador = :id",
+                  {{"id", janela->Resultado().idRetorno}});
+    outra.execute("DELETE FROM zepra_ven.romaneio WHERE sequencial_romaneio = :m", {{"m", m}});
+    outra.execute("DELETE FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = :id",
+                  {{"id", janela->Resultado().idRetorno}});
+    outra.executeScript("COMMIT");
+}
+
+struct CasoRecusado {
+    const char* nome;
+    std::string texto;
+    const char* motivo;  ///< part of the text after "Não foi possível importar o arquivo. Ocorreu o seguinte erro: "
+};
+std::ostream& operator<<(std::ostream& o, const CasoRecusado& c) { return o << c.nome; }
+
+class ImportacaoVisilogRecusada : public ImportacaoVisilog, public ::testing::WithParamInterface<CasoRecusado> {};
+
+TEST_P(ImportacaoVisilogRecusada, MensagemClaraENadaGravado) {
+    const long long retornos = contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador");
+    const long long m = proximoRomaneio();
+    const auto r = grava(GetParam().texto);
+    EXPECT_EQ(r.resultado, -1);
+    const auto erros = ui.messagesOf(MessageKind::Error);
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].startsWith("Não foi possível importar o arquivo. Ocorreu o seguinte erro: ")) << erros[0].toStdString();
+    EXPECT_TRUE(erros[0].contains(QString::fromUtf8(GetParam().motivo))) << erros[0].toStdString();
+    EXPECT_EQ(contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador"), retornos);
+    EXPECT_EQ(proximoRomaneio(), m);
+    EXPECT_EQ(vinculos("{20001}"), (std::map<long long, std::pair<long long, long long>>{{20001, {-1, -1}}}));
+}
+
+std::string rotaValidaE(const std::string& segunda) {
+    return R"([{"ROT_PLACA":"GHI2J34","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":1}]},)" + segunda + "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ImportacaoVisilogRecusada,
+    ::testing::Values(
+        CasoRecusado{"texto_nao_json", "Nenhuma rota encontrada", "não é JSON válido (linha 1, coluna 1)"},
+        CasoRecusado{"texto_vazio", "", "não é JSON válido"},
+        CasoRecusado{"utf8_invalido", "[{\"ROT_PLACA\":\"\xFF\"}]", "não é JSON válido"},
+        CasoRecusado{"objeto", R"({"ROT_PLACA":"GHI2J34"})", "deve ser uma lista JSON, mas é um objeto"},
+        CasoRecusado{"numero", "7", "deve ser uma lista JSON, mas é um número"},
+        CasoRecusado{"aninhado_10000_niveis", std::string(10000, '[') + std::string(10000, ']'), "níveis de aninhamento"},
+        CasoRecusado{"membro_de_outro_tipo", rotaValidaE(R"({"ROT_PLACA":"BRA2E19","ROT_LISTPED":[{"PED_DOC":"20002","PED_ROTA_SEQ":1,"PED_ROTA":1}]})"),
+                     "PED_DOC deve ser um número inteiro, mas é um texto (pedido 1 da rota 2)"},
+        CasoRecusado{"membro_faltando", rotaValidaE(R"({"ROT_PLACA":"","ROT_LISTPED":[]})"),
+                     "Falta o membro ROT_CODROTA na lista de rotas (rota 2)"}),
+    [](const ::testing::TestParamInfo<CasoRecusado>& i) { return std::string(i.param.nome); });
+
+TEST_F(ImportacaoVisilog, ListaDe50MBRecusadaSemGravar) {
+    std::string grande = "[";
+    const std::string rota = R"({"ROT_PLACA":"GHI2J34","ROT_CODROTA":1,"ROT_LISTPED":[]},)";
+    while (grande.size() < 50u * 1000u * 1000u) grande += rota;
+    grande.back() = ']';
+    const long long retornos = contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador");
+    EXPECT_EQ(grava(grande).resultado, -1);
+    const auto erros = ui.messagesOf(MessageKind::Error);
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].contains("o limite é 33554432 bytes")) << erros[0].toStdString();
+    EXPECT_EQ(contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador"), retornos);
 }
 
 } // namespace
