@@ -5,7 +5,7 @@ PKGS=(
   g++ cmake ninja-build pkg-config
   postgresql-15 postgresql-client-15 libpq-dev
   qt6-base-dev libqt6printsupport6
-  libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libxlsxwriter-dev libgsf-1-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libpugixml-dev libxlsxwriter-dev libgsf-1-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl
   fonts-dejavu-core

@@ -4,6 +4,7 @@
 // basic credentials. It answers the registry XML of the demo clients (db/demo/README.md) and
 // whatever a test sets, and counts every request it receives.
 #include "respostas_cadastro.h"
+#include "servidor_gravador.h"
 
 #include <condition_variable>
 #include <map>
@@ -18,13 +19,6 @@ class Server;
 }
 
 namespace zepra::fakes {
-
-struct RespostaFake {
-    int status = 200;
-    std::string corpo;
-    std::string tipo = "text/xml; charset=UTF-8";
-    int atrasoMs = 0;  ///< wait before answering (cut short when the service stops)
-};
 
 /// What the service saw of one request.
 struct RequisicaoRecebida {

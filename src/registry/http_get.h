@@ -1,10 +1,12 @@
 #pragma once
-// One HTTP GET over libcurl, blocking, for the registry query. Only http and https; the
-// server's certificate is verified; basic credentials go with the first request and never
-// into a message or a log.
+// The registry query's GET, on the module's HTTP client: failures and HTTP error statuses
+// become ErroHttp with the reason the user sees (never a credential).
+#include "common/http/http_client.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -21,7 +23,9 @@ struct RequisicaoHttp {
     std::string senha;
     /// Longest time the call may block, connection included.
     long tempoLimiteMs = 12000;
-    /// Called repeatedly while waiting, to let a window repaint; must not throw.
+    /// Largest answer accepted.
+    std::size_t tamanhoMaximo = http::Request{}.maxBodyBytes;
+    /// Called repeatedly while waiting, to let a window repaint.
     std::function<void()> aoAguardar;
 };
 
@@ -39,8 +43,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Runs the GET. Throws ErroHttp on connection failures, time-outs, refused schemes and
-/// answers with a status of 400 or more (message: the status line).
+/// Runs the GET against the NF-e manager service. Throws ErroHttp on connection failures,
+/// time-outs, refused addresses, answers over the size limit and answers with a status of
+/// 400 or more (message: the status line).
 RespostaHttp ExecutaGet(const RequisicaoHttp& requisicao);
 
 /// The body as text: UTF-8 when it is valid UTF-8 or the charset says so, else Windows-1252.
