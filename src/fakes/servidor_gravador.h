@@ -37,7 +37,7 @@ struct RespostaFake {
     std::string corpo;
     std::string tipo = "text/xml; charset=UTF-8";
     int atrasoMs = 0;        ///< wait before answering (cut short when the server stops)
-    CamposFake cabecalhos;   ///< extra headers (Location of a redirect…)
+    CamposFake cabecalhos{};  ///< extra headers (Location of a redirect…)
     bool emPartes = false;   ///< chunked transfer, without Content-Length
 };
 
