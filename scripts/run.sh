@@ -23,6 +23,8 @@ source scripts/env.sh
 if [ "$novo" = 1 ] || ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = '$PGDATABASE'" | grep -q 1; then
   bash scripts/db.sh demo "$PGDATABASE"
 fi
+# the demo's installation settings (the Visilog service's address and account), kept when edited
+[ -f build/zepra.ini ] || cp db/demo/zepra.ini build/zepra.ini
 # the demo's fake platform servers (NF-e manager service, Visilog, Pathfind, Trafegus, Ravex)
 if [ -x build/zepra_fakes ]; then
   build/zepra_fakes --demo >var/fakes.log 2>&1 &
