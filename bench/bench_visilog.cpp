@@ -37,7 +37,10 @@ void criaPedidos(const db::Connection& conn) {
         conn.queryValue("SELECT count(*) FROM zepra_ven.pedido WHERE sequencial_pedido BETWEEN :a AND :b",
                         {{"a", Primeiro}, {"b", Primeiro + Rotas * PorRota - 1}})
             .toLongLong();
-    if (existentes == Rotas * PorRota) return;
+    if (existentes == Rotas * PorRota) {
+        conn.execute("ANALYZE zepra_ven.pedido");
+        return;
+    }
     conn.executeScript("BEGIN");
     conn.execute("DELETE FROM zepra_ven.pedido WHERE sequencial_pedido BETWEEN :a AND :b",
                  {{"a", Primeiro}, {"b", Primeiro + Rotas * PorRota - 1}});
@@ -48,6 +51,8 @@ void criaPedidos(const db::Connection& conn) {
                  " FROM zepra_ven.pedido p, generate_series(1, :n) g WHERE p.sequencial_pedido = 20001",
                  {{"a", Primeiro}, {"n", Rotas * PorRota}});
     conn.executeScript("COMMIT");
+    // the planner must know the table grew from the demo's few orders
+    conn.execute("ANALYZE zepra_ven.pedido");
 }
 
 std::string listaRotas() {
