@@ -1,0 +1,45 @@
+#pragma once
+// Layout 2 of "&Processar Retorno": the period's routes asked of the Visilog service (or a
+// route list the user kept), the warning for a period without routes, the import, and the
+// import window shown when it lists inconsistencies. The return dispatcher, the command line
+// and the tests call it.
+#include "routing/integracao_pedidos_roteirizacao.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace zepra::returns::visilog {
+
+/// "Não foi Encontrada rotas Ativas nesse Período!"
+inline const QString MsgSemRotasNoPeriodo = QStringLiteral("Não foi Encontrada rotas Ativas nesse Período!");
+
+class TF_ImportacaoVisilogRotas;
+
+struct OpcoesRetornoVisilog {
+    /// The route list to import instead of asking the service (a file the user kept).
+    std::optional<QString> rotas;
+    /// Where the service's answer (after the "T" rule) is written, before it is imported.
+    QString salvarEm;
+    /// Installation settings file (empty: the installation's).
+    QString arquivoConfiguracao;
+    /// Shows the import window modally (the importer's result 0); unset: the module's way
+    /// (TImportacaoRotas::MostraModal).
+    std::function<void(TF_ImportacaoVisilogRotas&)> mostraJanela;
+};
+
+struct ResultadoRetornoVisilog {
+    bool semRotas = false;   ///< the list was exactly "[]": warned, nothing imported
+    double resultado = 0;    ///< the importer result otherwise
+    int pedidosAceitos = 0;
+    int inconsistencias = 0;
+};
+
+/// Steps of layout 2 for the window's company, period and parameters (USUARIO_WS_VISILOG,
+/// SENHA_WS_VISILOG). A failure of the settings, of the service or of saving the answer
+/// throws (the caller's error window or exit code tells it); the import reports its own.
+ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRoteirizacao& janela,
+                                               const OpcoesRetornoVisilog& opcoes = {});
+
+} // namespace zepra::returns::visilog
