@@ -76,13 +76,31 @@ int gerar(Context& ctx) {
     TGeracaoRemessa geracao(janela);
     geracao.B_GerarClick();
     const auto& r = geracao.Resultado();
-    for (const auto& a : r.arquivos)
-        std::cout << terminalText(a.caminho) << (a.completo ? "" : "  (incompleto)") << '\n';
+    for (const auto& a : r.arquivos) {
+        std::cout << terminalText(a.caminho);
+        if (!a.publicado) {
+            if (!a.completo)
+                std::cout << "  (incompleto" << (a.parcial.isEmpty() ? std::string()
+                                                                    : "; linhas em " + terminalText(a.parcial))
+                          << ")";
+            else if (!a.parcial.isEmpty())
+                std::cout << "  (completo, mas com o nome provisório " << terminalText(a.parcial) << ")";
+            else
+                std::cout << "  (descartado: a geração parou)";
+        }
+        std::cout << '\n';
+    }
     std::cout << "pedidos marcados como enviados: " << r.pedidosMarcados << '\n';
     if (r.clientesMarcados) std::cout << "clientes marcados como enviados: " << r.clientesMarcados << '\n';
+    if (!r.retidos.empty()) {
+        std::cout << "pedidos não enviados: " << r.retidos.size() << '\n';
+        for (const auto& p : r.retidos)
+            std::cout << "  " << p.pedido << ": " << terminalText(p.motivo) << '\n';
+    }
     std::cout.flush();
     if (!r.erro.isEmpty()) std::cerr << "Erro: " << terminalMessage(r.erro) << '\n';
-    return r.interrompida ? kSaidaFalha : kSaidaSucesso;
+    if (r.interrompida) return kSaidaFalha;
+    return r.retidos.empty() ? kSaidaSucesso : kSaidaPedidosRetidos;
 }
 
 Command comandoGerar() {
@@ -94,14 +112,24 @@ Command comandoGerar() {
              {"--enviados", "regera pedidos da página Enviados (sem ela, a página Pendentes)"}},
             "Busca a página Pendentes (ou Enviados) da empresa e do período, marca os pedidos,\n"
             "roda a consulta SEFAZ dos clientes (só em Pendentes) e a remessa do layout da\n"
-            "empresa. Mostra os arquivos gravados e quantos pedidos foram marcados como enviados.\n"
+            "empresa. Mostra os arquivos gravados, quantos pedidos foram marcados como enviados\n"
+            "e os pedidos marcados que ficaram de fora, com o motivo.\n"
+            "Os arquivos são gravados com o nome final + \".parcial\" e só recebem o nome final\n"
+            "depois que os pedidos foram registrados; um arquivo que falha para a geração e\n"
+            "guarda as linhas gravadas no nome \".parcial\".\n"
             "Período (--de/--ate): por padrão os últimos 30 dias até a data do servidor, sobre a\n"
             "data que o parâmetro ROTEIRIZAR_PEDIDOS_FILTRO da empresa escolhe (F faturamento,\n"
             "E emissão, T entrega), em qualquer layout.\n"
             "--sim confirma a geração; sem ele e sem terminal a resposta é Não (nada é gerado).",
-            exitCodes("a remessa foi gerada e os pedidos marcados",
-                      "a geração parou (recusa, resposta Não, arquivo que falhou, falha do banco) "
-                      "ou um pedido de --pedidos não está na lista"),
+            {{kSaidaSucesso, "a remessa foi gerada e todos os pedidos marcados foram enviados"},
+             {kSaidaFalha, "a geração parou (recusa, resposta Não, outra geração da empresa em "
+                           "andamento, arquivo que falhou, falha do banco): nenhum pedido foi "
+                           "registrado, salvo quando a mensagem diz o contrário; ou um pedido de "
+                           "--pedidos não está na lista"},
+             {kSaidaUso, "uso incorreto"},
+             {kSaidaPedidosRetidos, "a remessa foi gerada, mas algum pedido marcado ficou de "
+                                    "fora (bloqueado na SEFAZ, já enviado por outra geração); "
+                                    "eles são listados com o motivo"}},
             gerar};
 }
 

@@ -5,6 +5,7 @@
 #include "remittance/exportacao_pathfind.h"
 #include "remittance/exportacao_roadnet.h"
 
+#include "common/db/error.h"
 #include "common/db/transaction.h"
 #include "common/forms/excecao.h"
 #include "common/grid/grid.h"
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace zepra::routing {
@@ -31,6 +34,10 @@ const QString TGeracaoRemessa::MsgSemPedido = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
 const QString TGeracaoRemessa::MsgRavexIndisponivel = QStringLiteral(
     "O envio de pedidos ao Ravex 2.0 não está disponível nesta versão. Nenhum pedido foi enviado.");
+const QString TGeracaoRemessa::RotuloRegistrando =
+    QStringLiteral("Registrando os pedidos enviados...");
+const QString TGeracaoRemessa::RotuloRenomeando =
+    QStringLiteral("Dando aos arquivos os nomes finais...");
 
 namespace {
 
@@ -62,6 +69,12 @@ constexpr char kAtualizaClienteIntegracao[] =
     " SITUACAO_INTEGRACAO = EXCLUDED.SITUACAO_INTEGRACAO,"
     " NOME_ARQUIVO = EXCLUDED.NOME_ARQUIVO";
 
+// Orders of the list that have an integration row: another generation sent them meanwhile.
+constexpr char kJaEnviados[] =
+    "SELECT PI.SEQUENCIAL_PEDIDO, PI.NOME_ARQUIVO FROM ZEPRA_VEN.PEDIDO_INTEGRACAO PI"
+    " WHERE PI.SEQUENCIAL_PEDIDO IN (SELECT CAST(jsonb_array_elements_text(CAST(:PEDIDOS AS jsonb))"
+    " AS bigint))";
+
 // The Visilog client check of every client of the ticked rows at once.
 constexpr char kVerificaClientesIntegrados[] =
     "SELECT CI.CODIGO_CLIENTE, CI.SITUACAO_INTEGRACAO FROM ZEPRA_VEN.CLIENTE_INTEGRACAO CI"
@@ -88,6 +101,43 @@ QString Json(const QJsonArray& a) {
 
 } // namespace
 
+// The writers' own success messages wait until the files have their names: a generation
+// that stops after them must not have said "gerado com sucesso". Everything else goes through.
+class InteracaoAdiada : public UserInteraction {
+public:
+    explicit InteracaoAdiada(UserInteraction& destino) : destino_(destino) {}
+
+    bool confirm(const QString& text) override { return destino_.confirm(text); }
+    void message(MessageKind kind, const QString& text) override {
+        if (kind == MessageKind::Information)
+            adiadas_.push_back(text);
+        else
+            destino_.message(kind, text);
+    }
+    QString chooseOpenFile(const QString& t, const QString& f, const QString& d) override {
+        return destino_.chooseOpenFile(t, f, d);
+    }
+    QString chooseSaveFile(const QString& t, const QString& f, const QString& d) override {
+        return destino_.chooseSaveFile(t, f, d);
+    }
+    void setProgress(long long position, long long maximum) override {
+        destino_.setProgress(position, maximum);
+    }
+    void setProgressLabel(const QString& text) override { destino_.setProgressLabel(text); }
+    void logLine(const QString& text, LogColor color) override { destino_.logLine(text, color); }
+    void processEvents() override { destino_.processEvents(); }
+
+    /// Shows the messages held back, in order.
+    void libera() {
+        for (const QString& m : adiadas_) destino_.message(MessageKind::Information, m);
+        adiadas_.clear();
+    }
+
+private:
+    UserInteraction& destino_;
+    std::vector<QString> adiadas_;
+};
+
 TGeracaoRemessa::TGeracaoRemessa(TF_IntegracaoPedidosRoteirizacao& janela) : janela_(janela) {}
 
 void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() { TGeracaoRemessa(*this).B_GerarClick(); }
@@ -96,8 +146,12 @@ void TGeracaoRemessa::B_GerarClick() {
     resultado_ = {};
     pesquisas_ = 0;
     listasAtualizadas_ = false;
+    enviados_.clear();
+    motivos_.clear();
+    motivoParada_.clear();
     UserInteraction& ui = janela_.Interacao();
     janela_.MostraProgresso(0, QString());
+    std::vector<long long> marcados;  // ticked when the button was pressed
     try {
         if (janela_.estado.B_GerarCaption == QStringLiteral("Enviar")) {
             // The hand-off to the monitoring window belongs to a later build; say so rather
@@ -105,6 +159,7 @@ void TGeracaoRemessa::B_GerarClick() {
             ui.message(MessageKind::Information, MsgRavexIndisponivel);
             resultado_.interrompida = true;
         } else if (janela_.estado.pgPedidos == PaginaPedidos::Pendentes) {
+            marcados = PedidosMarcados(janela_.Q_Pedidos);
             if (ConsultaSefaz) {
                 ConsultaSefaz(janela_);
             } else {
@@ -112,10 +167,16 @@ void TGeracaoRemessa::B_GerarClick() {
                                                                         janela_.Q_Pedidos);
                 consulta.gerenciaConsultaClienteSefaz();
             }
+            const auto depois = PedidosMarcados(janela_.Q_Pedidos);
+            const std::set<long long> aindaMarcados(depois.begin(), depois.end());
+            for (long long p : marcados)
+                if (!aindaMarcados.count(p))
+                    motivos_[p] = QStringLiteral("bloqueado na SEFAZ (cliente não habilitado)");
             GeraRemessaPendentes();
-            // The marking already searched the lists again when it ran.
+            // the recording already searched the lists again when it ran
             if (!listasAtualizadas_) Pesquisa();
         } else if (janela_.estado.pgPedidos == PaginaPedidos::Enviados) {
+            marcados = PedidosMarcados(janela_.Q_PedidosEnviados);
             GeraRemessaEnviados();
         }
     } catch (const forms::EAbort&) {
@@ -128,27 +189,47 @@ void TGeracaoRemessa::B_GerarClick() {
         resultado_.erro = QStringLiteral("erro desconhecido");
     }
     janela_.OcultaProgresso();
+    ApuraRetidos(marcados);
 }
 
 void TGeracaoRemessa::GeraRemessaPendentes() { Gera(Pagina::Pendentes); }
 
 void TGeracaoRemessa::GeraRemessaEnviados() { Gera(Pagina::Enviados); }
 
+void TGeracaoRemessa::Para(const QString& motivo) {
+    resultado_.interrompida = true;
+    if (motivoParada_.isEmpty()) motivoParada_ = motivo;
+}
+
 void TGeracaoRemessa::Gera(Pagina pagina) {
+    UserInteraction& ui = janela_.Interacao();
     const QString& pergunta =
         pagina == Pagina::Pendentes ? MsgConfirmaPendentes : MsgConfirmaEnviados;
-    if (!janela_.Interacao().confirm(pergunta)) {
-        resultado_.interrompida = true;
+    if (!ui.confirm(pergunta)) {
+        Para(QStringLiteral("geração não confirmada"));
         return;
     }
+    // One generation of the company at a time, from here until the files have their names.
+    std::optional<TravaEmpresa> trava;
+    try {
+        trava.emplace(janela_.Conexao(), OperacaoExclusiva::GeracaoRemessa, Empresa(), &ui,
+                      EsperaTrava);
+    } catch (const TravaOcupada& e) {
+        ui.message(MessageKind::Error, QString::fromUtf8(e.what()));
+        Para(QStringLiteral("outra geração da empresa estava em andamento"));
+        forms::Abort();
+    }
+    if (pagina == Pagina::Pendentes) DescartaJaEnviados();
+
     const int layout = janela_.Layout();
     if (layout == LayoutRoteirizador)
         GeraRoteirizador(pagina);
     else if (layout == LayoutVisilog)
         GeraVisilog(pagina);
     else
-        // The sent page has no Roadnet branch: it regenerates with the Pathfind writers.
-        GeraArquivosTexto(pagina, pagina == Pagina::Pendentes && layout == LayoutRoadnet);
+        // Roadnet regenerates its sent orders with its own writers, as it sends them: the
+        // Pathfind files would land in a folder that Roadnet cannot read.
+        GeraArquivosTexto(pagina, layout == LayoutRoadnet);
 }
 
 db::Dataset& TGeracaoRemessa::Lista(Pagina pagina) {
@@ -165,6 +246,57 @@ std::vector<size_t> TGeracaoRemessa::LinhasMarcadas(Pagina pagina) {
     return grid::tickedVisibleRows(Grade(pagina).view(), kSelecionado);
 }
 
+std::vector<long long> TGeracaoRemessa::PedidosMarcados(const db::Dataset& lista) {
+    std::vector<long long> out;
+    if (!lista.isOpen()) return out;
+    const int colTick = lista.columnIndex(kSelecionado);
+    const int colPedido = lista.columnIndex(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    if (colTick < 0 || colPedido < 0) return out;
+    for (size_t r = 0; r < lista.rowCount(); ++r) {
+        const QVariant& tick = lista.value(r, colTick);
+        if (!tick.isNull() && tick.toInt() == 1) out.push_back(lista.value(r, colPedido).toLongLong());
+    }
+    return out;
+}
+
+void TGeracaoRemessa::AnotaOcultos(Pagina pagina, const std::vector<size_t>& visiveis) {
+    const db::Dataset& lista = Lista(pagina);
+    const int colPedido = lista.columnIndex(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    if (colPedido < 0) return;
+    std::set<long long> vistos;
+    for (size_t r : visiveis) vistos.insert(lista.value(r, colPedido).toLongLong());
+    for (long long p : PedidosMarcados(lista))
+        if (!vistos.count(p) && !motivos_.count(p))
+            motivos_[p] = QStringLiteral("oculto pelo filtro da lista: não registrado como enviado");
+}
+
+void TGeracaoRemessa::DescartaJaEnviados() {
+    db::Dataset& lista = janela_.Q_Pedidos;
+    const auto marcados = PedidosMarcados(lista);
+    if (marcados.empty()) return;
+    QJsonArray numeros;
+    for (long long p : marcados) numeros.append(p);
+    const auto r = janela_.Conexao().query(kJaEnviados, {{"PEDIDOS", Json(numeros)}});
+    if (r.rows.empty()) return;
+    QHash<long long, QString> arquivo;
+    for (const auto& row : r.rows) arquivo.insert(row[0].toLongLong(), row[1].toString());
+    const int colPedido = lista.requireColumn(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    QStringList nomes;
+    for (size_t l = 0; l < lista.rowCount(); ++l) {
+        const long long p = lista.value(l, colPedido).toLongLong();
+        const auto it = arquivo.constFind(p);
+        if (it == arquivo.cend() || lista.value(l, kSelecionado).toInt() != 1) continue;
+        lista.setValue(l, kSelecionado, 0);
+        motivos_[p] = QStringLiteral("já enviado por outra geração (arquivo %1)").arg(it.value());
+        nomes << QString::number(p);
+    }
+    janela_.Interacao().message(
+        MessageKind::Warning,
+        QStringLiteral("Os pedidos %1 já foram enviados por outra geração enquanto esta "
+                       "aguardava e ficaram de fora desta remessa.")
+            .arg(nomes.join(QStringLiteral(", "))));
+}
+
 int TGeracaoRemessa::Empresa() const {
     const db::Dataset& e = janela_.Q_Empresa;
     if (e.isOpen() && e.currentRow() >= 0)
@@ -173,9 +305,11 @@ int TGeracaoRemessa::Empresa() const {
 }
 
 void TGeracaoRemessa::Registra(const ResultadoArquivo& arquivo) {
-    if (!arquivo.caminho.isEmpty()) resultado_.arquivos.push_back({arquivo.caminho, arquivo.completo});
+    if (!arquivo.caminho.isEmpty())
+        resultado_.arquivos.push_back({arquivo.caminho, arquivo.completo, false, arquivo.parcial});
     if (!arquivo.caminhoItens.isEmpty())
-        resultado_.arquivos.push_back({arquivo.caminhoItens, arquivo.completo});
+        resultado_.arquivos.push_back(
+            {arquivo.caminhoItens, arquivo.completo, false, arquivo.parcialItens});
 }
 
 void TGeracaoRemessa::Pesquisa() {
@@ -184,27 +318,38 @@ void TGeracaoRemessa::Pesquisa() {
     janela_.B_LocalizarClick();
 }
 
+void TGeracaoRemessa::PesquisaAposFalha() noexcept {
+    try {
+        Pesquisa();
+    } catch (...) {
+        // the failure being reported matters more than the lists (the connection may be gone)
+    }
+}
+
 void TGeracaoRemessa::GeraRoteirizador(Pagina pagina) {
     const db::Dataset& lista = Lista(pagina);
     ListaRemessa<TPedidoRoteirizador> pedidos;
     ListaRemessa<TClienteRoteirizador> clientes;
-    for (size_t linha : LinhasMarcadas(pagina)) {
+    const auto linhas = LinhasMarcadas(pagina);
+    for (size_t linha : linhas) {
         pedidos.Adiciona(TPedidoRoteirizador::DaLinha(lista, linha));
         auto cliente = TClienteRoteirizador::DaLinha(lista, linha);
         if (!clientes.Contem(cliente.Chave())) clientes.Adiciona(std::move(cliente));
     }
+    AnotaOcultos(pagina, linhas);
     if (pedidos.empty()) return;  // nothing ticked: nothing happens, no message
 
     const QString pasta = PastaExportacao(janela_.Q_Parametros);
+    const auto& formato = forms::FormatoModulo();
+    ConjuntoArquivos arquivos;
+    InteracaoAdiada ui(janela_.Interacao());
     QString nomeArquivo;
     if (!clientes.empty())
-        Registra(GeraArquivoRemessa(janela_.Conexao(), janela_.Interacao(), pasta, clientes,
-                                    nomeArquivo));
-    const auto arquivo =
-        GeraArquivoRemessa(janela_.Conexao(), janela_.Interacao(), pasta, pedidos, nomeArquivo);
-    Registra(arquivo);
-    if (!arquivo.completo) return;
-    MarcaPedidosEnviados(pedidos, nomeArquivo);
+        Registra(GeraArquivoRemessa(janela_.Conexao(), ui, pasta, clientes, nomeArquivo, formato,
+                                    &arquivos));
+    Registra(GeraArquivoRemessa(janela_.Conexao(), ui, pasta, pedidos, nomeArquivo, formato,
+                                &arquivos));
+    Conclui(arquivos, [&] { GravaPedidos(pedidos, nomeArquivo); }, ui);
     janela_.Interacao().message(MessageKind::Information, MsgSucesso);
 }
 
@@ -243,32 +388,52 @@ void TGeracaoRemessa::GeraVisilog(Pagina pagina) {
         auto cliente = TClienteRastreador::DaLinha(lista, linha, idEntrada);
         if (!clientes.Contem(cliente.Chave())) clientes.Adiciona(std::move(cliente));
     }
+    AnotaOcultos(pagina, linhas);
     if (linhas.empty()) return;
 
     const QString pasta = PastaExportacao(janela_.Q_Parametros);
-    QString nomeArquivo;
-    if (!clientes.empty()) {
-        const auto arquivo =
-            GeraArquivoRemessa(janela_.Conexao(), janela_.Interacao(), pasta, clientes, nomeArquivo);
-        Registra(arquivo);
-        if (arquivo.completo && !arquivo.sobrescritaRecusada)
-            MarcaClientesEnviados(clientes, nomeArquivo);
-    }
-    if (pedidos.empty()) return;
-    const auto arquivo =
-        GeraArquivoRemessa(janela_.Conexao(), janela_.Interacao(), pasta, pedidos, nomeArquivo);
-    Registra(arquivo);
-    // A declined overwrite or an unsaved workbook sent nothing: the orders stay as they were.
-    if (!arquivo.completo || arquivo.sobrescritaRecusada) return;
-    MarcaPedidosEnviados(pedidos, nomeArquivo);
+    const auto& formato = forms::FormatoModulo();
+    ConjuntoArquivos arquivos;
+    InteracaoAdiada ui(janela_.Interacao());
+    // A workbook not written (declined overwrite, failed save) sends nothing, the clients'
+    // one included: its orders would reach Visilog without their clients.
+    auto escrito = [&](const ResultadoArquivo& r, const QString& qual) {
+        Registra(r);
+        if (r.sobrescritaRecusada) {
+            Para(QStringLiteral("a planilha de %1 já existia e não foi sobrescrita").arg(qual));
+            return false;
+        }
+        if (!r.completo) {
+            Para(QStringLiteral("a planilha de %1 não foi gravada").arg(qual));
+            return false;
+        }
+        return true;
+    };
+    QString nomeClientes, nomePedidos;
+    if (!clientes.empty() &&
+        !escrito(GeraArquivoRemessa(janela_.Conexao(), ui, pasta, clientes, nomeClientes, formato,
+                                    &arquivos),
+                 QStringLiteral("clientes")))
+        return;
+    if (!escrito(GeraArquivoRemessa(janela_.Conexao(), ui, pasta, pedidos, nomePedidos, formato,
+                                    &arquivos),
+                 QStringLiteral("pedidos")))
+        return;
+    Conclui(
+        arquivos,
+        [&] {
+            if (!clientes.empty()) GravaClientes(clientes, nomeClientes);
+            GravaPedidos(pedidos, nomePedidos);
+        },
+        ui);
     janela_.Interacao().message(MessageKind::Information, MsgSucesso);
 }
 
 void TGeracaoRemessa::GeraArquivosTexto(Pagina pagina, bool roadnet) {
-    UserInteraction& ui = janela_.Interacao();
+    UserInteraction& uiJanela = janela_.Interacao();
     const QString pasta = PastaExportacao(janela_.Q_Parametros);
     if (pasta.trimmed().isEmpty()) {
-        ui.message(MessageKind::Error, MsgCaminhoExportacaoVazio);
+        uiJanela.message(MessageKind::Error, MsgCaminhoExportacaoVazio);
         janela_.OcultaProgresso();
         forms::Abort();
     }
@@ -287,35 +452,121 @@ void TGeracaoRemessa::GeraArquivosTexto(Pagina pagina, bool roadnet) {
     }
 
     if (CarregaPedidosSelecionados(Lista(pagina)) < 1) {
-        ui.message(MessageKind::Error, MsgSemPedido);
+        uiJanela.message(MessageKind::Error, MsgSemPedido);
         janela_.OcultaProgresso();
         forms::Abort();
     }
+    AnotaOcultos(pagina, linhas);
     if (linhas.empty()) return;  // every ticked order is hidden by the grid's filter
 
     const db::Connection& conn = janela_.Conexao();
     const int empresa = Empresa();
+    const auto& formato = forms::FormatoModulo();
     ConsultasRemessa q;
-    bool completo = true;
+    ConjuntoArquivos arquivos;
+    InteracaoAdiada ui(uiJanela);
+    // The first file that fails stops the generation: the writer said why.
     auto escreve = [&](const ResultadoArquivo& r) {
         Registra(r);
-        completo = completo && r.completo;
-        return r;
+        if (!r.completo) Para(QStringLiteral("um arquivo da remessa não foi gravado"));
+        return r.completo;
     };
+    ResultadoArquivo pedidos;
     if (roadnet) {
-        escreve(ExportaClientesRoadnet(conn, ui, pasta, empresa, q.qryRemessaCliente));
-        const auto pedidos = escreve(ExportaPedidosRoadnet(conn, ui, pasta, empresa,
-                                                           q.qryRemessaPedido, q.qryRemessaItensPedidos));
-        // Orders go out only with their whole file set.
-        if (completo) MarcaPedidosEnviados(pedidosRoadnet, pedidos.caminho);
+        if (!escreve(ExportaClientesRoadnet(conn, ui, pasta, empresa, q.qryRemessaCliente, formato,
+                                            &arquivos)))
+            return;
+        pedidos = ExportaPedidosRoadnet(conn, ui, pasta, empresa, q.qryRemessaPedido,
+                                        q.qryRemessaItensPedidos, formato, &arquivos);
     } else {
-        escreve(ExportaClientesPathFind(conn, ui, pasta, empresa, q.qryRemessaCliente));
-        escreve(ExportaProdutosPathFind(conn, ui, pasta, empresa, ModoProdutos::Geracao,
-                                        q.qryRemessaProduto));
-        const auto pedidos = escreve(ExportaPedidosPathFind(
-            conn, ui, pasta, empresa, q.qryRemessaPedido, q.qryRemessaItensPedidos));
-        if (completo) MarcaPedidosEnviados(pedidosPathfind, pedidos.caminho);
+        if (!escreve(ExportaClientesPathFind(conn, ui, pasta, empresa, q.qryRemessaCliente, formato,
+                                             &arquivos)) ||
+            !escreve(ExportaProdutosPathFind(conn, ui, pasta, empresa, ModoProdutos::Geracao,
+                                             q.qryRemessaProduto, formato, &arquivos)))
+            return;
+        pedidos = ExportaPedidosPathFind(conn, ui, pasta, empresa, q.qryRemessaPedido,
+                                         q.qryRemessaItensPedidos, formato, &arquivos);
     }
+    if (!escreve(pedidos)) return;
+    if (roadnet)
+        Conclui(arquivos, [&] { GravaPedidos(pedidosRoadnet, pedidos.caminho); }, ui);
+    else
+        Conclui(arquivos, [&] { GravaPedidos(pedidosPathfind, pedidos.caminho); }, ui);
+}
+
+void TGeracaoRemessa::Conclui(ConjuntoArquivos& arquivos, const std::function<void()>& grava,
+                              InteracaoAdiada& mensagens) {
+    UserInteraction& ui = janela_.Interacao();
+    const db::Connection& conn = janela_.Conexao();
+    auto marca = [this](const QString& temporario, const QString& final) {
+        for (auto& a : resultado_.arquivos)
+            if (a.caminho == final) a.parcial = temporario;
+    };
+    ui.setProgressLabel(RotuloRegistrando);
+    const long long pedidosAntes = resultado_.pedidosMarcados;
+    const long long clientesAntes = resultado_.clientesMarcados;
+    try {
+        db::Transaction transacao(conn);
+        grava();
+        try {
+            transacao.commit();
+        } catch (const db::ConnectionError& e) {
+            // The server may have committed before the connection went: the files stay, under
+            // names no routing system reads, for the user to decide.
+            QStringList nomes;
+            for (const auto& a : arquivos.mantem()) {
+                marca(a.temporario, a.final);
+                nomes << QStringLiteral("\"%1\"").arg(a.temporario);
+            }
+            throw std::runtime_error(
+                QStringLiteral(
+                    "A conexão com o banco de dados caiu enquanto os pedidos eram registrados como "
+                    "enviados, e não se sabe se o registro foi gravado (%1). Os arquivos completos "
+                    "ficaram com os nomes provisórios: %2. Veja na lista Enviados se os pedidos "
+                    "constam: se constam, renomeie os arquivos tirando \".parcial\" do nome; se "
+                    "não, apague-os e gere de novo.")
+                    .arg(QString::fromUtf8(e.what()), nomes.join(QStringLiteral(", ")))
+                    .toStdString());
+        }
+    } catch (...) {
+        resultado_.pedidosMarcados = pedidosAntes;
+        resultado_.clientesMarcados = clientesAntes;
+        aRegistrar_.clear();
+        PesquisaAposFalha();
+        throw;  // the set removes the temporaries it still holds
+    }
+    enviados_.insert(aRegistrar_.begin(), aRegistrar_.end());
+    aRegistrar_.clear();
+
+    ui.setProgressLabel(RotuloRenomeando);
+    const auto pendentes = arquivos.arquivos();
+    const auto falhas = arquivos.publica();
+    for (const auto& p : pendentes) {
+        const bool falhou = std::any_of(falhas.begin(), falhas.end(), [&](const auto& f) {
+            return f.arquivo.temporario == p.temporario;
+        });
+        for (auto& a : resultado_.arquivos)
+            if (a.caminho == p.final) {
+                a.publicado = !falhou;
+                a.parcial = falhou ? p.temporario : QString();
+            }
+    }
+    ui.setProgressLabel(QString());
+    Pesquisa();
+    if (!falhas.empty()) {
+        QStringList itens;
+        for (const auto& f : falhas)
+            itens << QStringLiteral("\"%1\" para \"%2\" (%3)")
+                         .arg(f.arquivo.temporario, f.arquivo.final, f.motivo);
+        throw std::runtime_error(
+            QStringLiteral("Os pedidos foram registrados como enviados, mas %1 arquivo(s) não "
+                           "receberam o nome final e ficaram com o nome provisório, que o sistema "
+                           "de roteirização não lê. Renomeie-os à mão: %2.")
+                .arg(falhas.size())
+                .arg(itens.join(QStringLiteral("; ")))
+                .toStdString());
+    }
+    mensagens.libera();
 }
 
 int TGeracaoRemessa::CarregaPedidosSelecionados(db::Dataset& query) {
@@ -335,32 +586,60 @@ int TGeracaoRemessa::CarregaPedidosSelecionados(db::Dataset& query) {
     return static_cast<int>(numeros.size());
 }
 
-void TGeracaoRemessa::GravaPedidos(const QString& lista, const QString& nomeArquivo) {
-    db::Transaction transacao(janela_.Conexao());
+template <class T>
+void TGeracaoRemessa::GravaPedidos(const ListaRemessa<T>& lista, const QString& nomeArquivo) {
+    QJsonArray linhas;
+    int ordem = 0;
+    std::vector<long long> numeros;
+    for (const auto& [chave, registro] : lista) {
+        QJsonObject o;
+        const qlonglong n = Numero(NumeroPedido(registro), "número de pedido");
+        o.insert(QStringLiteral("ord"), ordem++);
+        o.insert(QStringLiteral("seq"), n);
+        o.insert(QStringLiteral("sit"), registro.FSituacaoPedido);
+        o.insert(QStringLiteral("sit_int"), registro.FSituacaoIntegracao);
+        linhas.append(o);
+        numeros.push_back(n);
+    }
+    if (linhas.isEmpty()) return;
     janela_.Conexao().execute(kAtualizaPedidoIntegracao,
-                              {{"LISTA", lista}, {"NOME_ARQUIVO", nomeArquivo}});
-    transacao.commit();
+                              {{"LISTA", Json(linhas)}, {"NOME_ARQUIVO", nomeArquivo}});
+    resultado_.pedidosMarcados += linhas.size();
+    aRegistrar_.insert(aRegistrar_.end(), numeros.begin(), numeros.end());
+}
+
+void TGeracaoRemessa::GravaClientes(const ListaRemessa<TClienteRastreador>& lista,
+                                    const QString& nomeArquivo) {
+    QJsonArray linhas;
+    int ordem = 0;
+    for (const auto& [chave, registro] : lista) {
+        QJsonObject o;
+        o.insert(QStringLiteral("ord"), ordem++);
+        o.insert(QStringLiteral("cod"), Numero(registro.FCNPJ, "código de cliente"));
+        o.insert(QStringLiteral("sit_int"), registro.FSituacaoIntegracao);
+        linhas.append(o);
+    }
+    if (linhas.isEmpty()) return;
+    janela_.Conexao().execute(kAtualizaClienteIntegracao,
+                              {{"LISTA", Json(linhas)}, {"NOME_ARQUIVO", nomeArquivo}});
+    resultado_.clientesMarcados += linhas.size();
 }
 
 template <class T>
 void TGeracaoRemessa::MarcaPedidosEnviados(const ListaRemessa<T>& lista, const QString& nomeArquivo) {
+    const long long antes = resultado_.pedidosMarcados;
     try {
-        QJsonArray linhas;
-        int ordem = 0;
-        for (const auto& [chave, registro] : lista) {
-            QJsonObject o;
-            o.insert(QStringLiteral("ord"), ordem++);
-            o.insert(QStringLiteral("seq"), Numero(NumeroPedido(registro), "número de pedido"));
-            o.insert(QStringLiteral("sit"), registro.FSituacaoPedido);
-            o.insert(QStringLiteral("sit_int"), registro.FSituacaoIntegracao);
-            linhas.append(o);
-        }
-        if (!linhas.isEmpty()) GravaPedidos(Json(linhas), nomeArquivo);
-        resultado_.pedidosMarcados += linhas.size();
+        db::Transaction transacao(janela_.Conexao());
+        GravaPedidos(lista, nomeArquivo);
+        transacao.commit();
     } catch (...) {
-        Pesquisa();
+        resultado_.pedidosMarcados = antes;
+        aRegistrar_.clear();
+        PesquisaAposFalha();
         throw;
     }
+    enviados_.insert(aRegistrar_.begin(), aRegistrar_.end());
+    aRegistrar_.clear();
     Pesquisa();
 }
 
@@ -373,21 +652,35 @@ template void TGeracaoRemessa::MarcaPedidosEnviados(const ListaRemessa<TPedidoRa
 
 void TGeracaoRemessa::MarcaClientesEnviados(const ListaRemessa<TClienteRastreador>& lista,
                                             const QString& nomeArquivo) {
-    QJsonArray linhas;
-    int ordem = 0;
-    for (const auto& [chave, registro] : lista) {
-        QJsonObject o;
-        o.insert(QStringLiteral("ord"), ordem++);
-        o.insert(QStringLiteral("cod"), Numero(registro.FCNPJ, "código de cliente"));
-        o.insert(QStringLiteral("sit_int"), registro.FSituacaoIntegracao);
-        linhas.append(o);
+    const long long antes = resultado_.clientesMarcados;
+    try {
+        db::Transaction transacao(janela_.Conexao());
+        GravaClientes(lista, nomeArquivo);
+        transacao.commit();
+    } catch (...) {
+        resultado_.clientesMarcados = antes;
+        throw;
     }
-    if (linhas.isEmpty()) return;
-    db::Transaction transacao(janela_.Conexao());
-    janela_.Conexao().execute(kAtualizaClienteIntegracao,
-                              {{"LISTA", Json(linhas)}, {"NOME_ARQUIVO", nomeArquivo}});
-    transacao.commit();
-    resultado_.clientesMarcados += linhas.size();
+}
+
+void TGeracaoRemessa::ApuraRetidos(const std::vector<long long>& marcados) {
+    QString geral;
+    if (resultado_.interrompida) {
+        if (!resultado_.erro.isEmpty())
+            geral = QStringLiteral("geração interrompida: ") + resultado_.erro;
+        else if (!motivoParada_.isEmpty())
+            geral = QStringLiteral("geração interrompida: ") + motivoParada_;
+        else
+            geral = QStringLiteral("geração interrompida");
+    } else {
+        geral = QStringLiteral("não enviado");
+    }
+    std::set<long long> vistos;
+    for (long long p : marcados) {
+        if (enviados_.count(p) || !vistos.insert(p).second) continue;
+        const auto it = motivos_.find(p);
+        resultado_.retidos.push_back({p, it != motivos_.end() ? it->second : geral});
+    }
 }
 
 } // namespace zepra::routing

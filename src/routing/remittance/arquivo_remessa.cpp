@@ -4,7 +4,10 @@
 #include "common/forms/excecao.h"
 #include "common/u_zepra.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <functional>
 #include <string_view>
@@ -54,12 +57,13 @@ template <class T>
 ResultadoArquivo GeraTexto(const db::Connection& conn, UserInteraction& ui, const QString& pasta,
                            const ListaRemessa<T>& lista, QString& nomeArquivo,
                            const grid::FormatSettings& formato, const QString& prefixo,
-                           const std::function<QString(const T&)>& linha) {
+                           const std::function<QString(const T&)>& linha,
+                           ConjuntoArquivos* conjunto) {
     const Destino d =
         Prepara(conn, ui, pasta, lista.size(), prefixo, QStringLiteral(".txt"), formato);
     ArquivoTextoRemessa arquivo;
     try {
-        arquivo.cria(d.caminho);
+        arquivo.criaSubstituindo(d.caminho);
         const auto total = static_cast<long long>(lista.size());
         for (long long i = 0; i < total; ++i) {
             ui.setProgress(i, total);
@@ -67,10 +71,14 @@ ResultadoArquivo GeraTexto(const db::Connection& conn, UserInteraction& ui, cons
             arquivo.terminaLinha();
             ui.processEvents();
         }
-        arquivo.fecha();
-    } catch (...) {
-        arquivo.abandona();
-        throw;
+        arquivo.conclui(conjunto);
+    } catch (const std::exception& e) {
+        const QString parcial = arquivo.abandona();
+        if (parcial.isEmpty()) throw;
+        throw std::runtime_error(
+            (QString::fromUtf8(e.what()) +
+             QStringLiteral(" As linhas já gravadas ficaram em \"%1\".").arg(parcial))
+                .toStdString());
     }
     nomeArquivo = d.nome;
     ResultadoArquivo r;
@@ -120,11 +128,13 @@ template <class T>
 ResultadoArquivo GeraPlanilha(const db::Connection& conn, UserInteraction& ui, const QString& pasta,
                               const ListaRemessa<T>& lista, QString& nomeArquivo,
                               const grid::FormatSettings& formato, const QString& prefixo,
-                              const char* nomeFolha, const std::vector<Coluna<T>>& colunas) {
+                              const char* nomeFolha, const std::vector<Coluna<T>>& colunas,
+                              ConjuntoArquivos* conjunto) {
     const Destino d =
         Prepara(conn, ui, pasta, lista.size(), prefixo, QStringLiteral(".xls"), formato);
     ResultadoArquivo r;
-    if (QFileInfo::exists(d.caminho) && !ui.confirm(kPerguntaSobrescrever)) {
+    const bool existia = QFileInfo::exists(d.caminho);
+    if (existia && !ui.confirm(kPerguntaSobrescrever)) {
         r.sobrescritaRecusada = true;
         return r;
     }
@@ -145,10 +155,21 @@ ResultadoArquivo GeraPlanilha(const db::Connection& conn, UserInteraction& ui, c
         ui.processEvents();
     }
     r.caminho = d.caminho;
+    QString temporario;
     try {
-        livro.save(d.caminho.toStdString());
+        const NomeReservado t = ReservaTemporario(d.caminho);
+        temporario = t.temporario;
+        ::close(t.fd);
+        livro.save(QFile::encodeName(temporario).toStdString());
+        // replaces only the file the user agreed to overwrite
+        const ArquivoPendente pendente{temporario, d.caminho, existia};
+        if (conjunto)
+            conjunto->adiciona(pendente);
+        else
+            Publica(pendente);
         r.completo = true;
     } catch (const std::exception&) {
+        if (!temporario.isEmpty()) QFile::remove(temporario);  // a workbook is whole or nothing
         ui.message(MessageKind::Warning,
                    QStringLiteral("Erro ao Salvar o arquivo no caminho ") + d.caminho);
     }
@@ -243,40 +264,46 @@ QString PastaExportacao(const db::Dataset& Q_Parametros) {
 ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
                                     const QString& pasta,
                                     const ListaRemessa<TPedidoRoteirizador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato) {
+                                    QString& nomeArquivo, const grid::FormatSettings& formato,
+                                    ConjuntoArquivos* conjunto) {
     return GeraTexto<TPedidoRoteirizador>(
         conn, ui, pasta, lista, nomeArquivo, formato, QStringLiteral("PED"),
         [](const TPedidoRoteirizador& r) {
             return r.FIdCliente + r.FNumeroPedido + r.FPedidoInativo + r.FPeso + r.FVolume;
-        });
+        },
+        conjunto);
 }
 
 ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
                                     const QString& pasta,
                                     const ListaRemessa<TClienteRoteirizador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato) {
+                                    QString& nomeArquivo, const grid::FormatSettings& formato,
+                                    ConjuntoArquivos* conjunto) {
     return GeraTexto<TClienteRoteirizador>(
         conn, ui, pasta, lista, nomeArquivo, formato, QStringLiteral("CLI"),
         [](const TClienteRoteirizador& r) {
             return r.FId + r.FNome + r.FEndereco + r.FCidade + r.FEstado + r.FCep + r.FTelefone +
                    r.FFax;
-        });
+        },
+        conjunto);
 }
 
 ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
                                     const QString& pasta,
                                     const ListaRemessa<TPedidoRastreador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato) {
+                                    QString& nomeArquivo, const grid::FormatSettings& formato,
+                                    ConjuntoArquivos* conjunto) {
     return GeraPlanilha(conn, ui, pasta, lista, nomeArquivo, formato, QStringLiteral("PED"),
-                        "Pedidos_xls", colunasPedidos());
+                        "Pedidos_xls", colunasPedidos(), conjunto);
 }
 
 ResultadoArquivo GeraArquivoRemessa(const db::Connection& conn, UserInteraction& ui,
                                     const QString& pasta,
                                     const ListaRemessa<TClienteRastreador>& lista,
-                                    QString& nomeArquivo, const grid::FormatSettings& formato) {
+                                    QString& nomeArquivo, const grid::FormatSettings& formato,
+                                    ConjuntoArquivos* conjunto) {
     return GeraPlanilha(conn, ui, pasta, lista, nomeArquivo, formato, QStringLiteral("CLI"),
-                        "Clientes_xls", colunasClientes());
+                        "Clientes_xls", colunasClientes(), conjunto);
 }
 
 } // namespace zepra::remessa

@@ -2,6 +2,7 @@
 // GeraArquivoRemessa: the generic "Roteirizador" text files (layout 1) and the Visilog
 // workbooks (layout 2), written from the record lists of a generation without reading the
 // database (only the server's clock, for the stamped name).
+#include "publicacao_arquivos.h"
 #include "registros_remessa.h"
 #include "resultado_arquivo.h"
 
@@ -38,8 +39,11 @@ QString PastaExportacao(const db::Dataset& Q_Parametros);
 //   record, processEvents after each;
 // - the stamped name is prefix + CarimboDataHora(server time) + extension, in the folder;
 //   on success `nomeArquivo` receives the bare name and `caminho` the full path.
-// Text files (kinds 0, 1): the fields as the records hold them, CR LF, Windows-1252; the file
-// is created or emptied (the folder must exist); an error closes the file and propagates.
+// Every file is written under its name + ".parcial" and takes its name when complete: at
+// once, or when `conjunto` is published. An existing file of that name is replaced then.
+// Text files (kinds 0, 1): the fields as the records hold them, CR LF, Windows-1252 (the
+// folder must exist); an error keeps the lines written under the ".parcial" name (said in
+// the error's text) and propagates.
 // Workbooks (kinds 2, 3): an existing file triggers the question "O Arquivo informado já
 // existe. \r\nDeseja sobrescrever o arquivo existente?"; No returns at once with
 // `sobrescritaRecusada` and `nomeArquivo` untouched. A save that fails shows the warning
@@ -50,21 +54,25 @@ QString PastaExportacao(const db::Dataset& Q_Parametros);
 ResultadoArquivo GeraArquivoRemessa(
     const db::Connection& conn, UserInteraction& ui, const QString& pasta,
     const ListaRemessa<TPedidoRoteirizador>& lista, QString& nomeArquivo,
-    const grid::FormatSettings& formato = forms::FormatoModulo());
+    const grid::FormatSettings& formato = forms::FormatoModulo(),
+    ConjuntoArquivos* conjunto = nullptr);
 /// Kind 1: the client text file (225 characters a line).
 ResultadoArquivo GeraArquivoRemessa(
     const db::Connection& conn, UserInteraction& ui, const QString& pasta,
     const ListaRemessa<TClienteRoteirizador>& lista, QString& nomeArquivo,
-    const grid::FormatSettings& formato = forms::FormatoModulo());
+    const grid::FormatSettings& formato = forms::FormatoModulo(),
+    ConjuntoArquivos* conjunto = nullptr);
 /// Kind 2: the Visilog order workbook.
 ResultadoArquivo GeraArquivoRemessa(
     const db::Connection& conn, UserInteraction& ui, const QString& pasta,
     const ListaRemessa<TPedidoRastreador>& lista, QString& nomeArquivo,
-    const grid::FormatSettings& formato = forms::FormatoModulo());
+    const grid::FormatSettings& formato = forms::FormatoModulo(),
+    ConjuntoArquivos* conjunto = nullptr);
 /// Kind 3: the Visilog client workbook.
 ResultadoArquivo GeraArquivoRemessa(
     const db::Connection& conn, UserInteraction& ui, const QString& pasta,
     const ListaRemessa<TClienteRastreador>& lista, QString& nomeArquivo,
-    const grid::FormatSettings& formato = forms::FormatoModulo());
+    const grid::FormatSettings& formato = forms::FormatoModulo(),
+    ConjuntoArquivos* conjunto = nullptr);
 
 } // namespace zepra::remessa

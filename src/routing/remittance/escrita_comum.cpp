@@ -7,9 +7,14 @@
 
 namespace zepra::remessa::detalhe {
 
-QString MensagemFalha(const QString& objeto, const std::exception& erro) {
-    return QStringLiteral("Não foi possível gerar o arquivo de remessa para ") + objeto +
-           QStringLiteral("! \rOcorreu o seguinte erro: ") + QString::fromUtf8(erro.what());
+QString MensagemFalha(const QString& objeto, const std::exception& erro,
+                      const QStringList& parciais) {
+    QString m = QStringLiteral("Não foi possível gerar o arquivo de remessa para ") + objeto +
+                QStringLiteral("! \rOcorreu o seguinte erro: ") + QString::fromUtf8(erro.what());
+    for (const QString& p : parciais)
+        if (!p.isEmpty())
+            m += QStringLiteral("\rAs linhas já gravadas ficaram em \"%1\".").arg(p);
+    return m;
 }
 
 void IniciaProgresso(UserInteraction& ui, long long maximo, const QString& caminho) {
@@ -66,15 +71,15 @@ std::pair<size_t, size_t> ItensPorPedido::itensDe(qlonglong pedido) {
 ResultadoArquivo EscreveArquivoDeLinhas(const db::Connection& conn, UserInteraction& ui,
                                         const QString& pasta, db::Dataset& consulta,
                                         const grid::FormatSettings& formato,
-                                        const ArquivoDeLinhas& descricao) {
+                                        const ArquivoDeLinhas& descricao,
+                                        ConjuntoArquivos* conjunto) {
     ResultadoArquivo resultado;
     ArquivoTextoRemessa arquivo;
     try {
         AbreConsulta(conn, consulta, descricao.empresa);
         CriaPasta(pasta);
-        resultado.caminho =
-            NomeArquivoDatado(pasta, descricao.base, DataHoraServidor(conn).date(), formato);
-        arquivo.cria(resultado.caminho);
+        arquivo.criaDatado(pasta, descricao.base, DataHoraServidor(conn).date(), formato);
+        resultado.caminho = arquivo.caminho();
         const auto total = static_cast<long long>(consulta.rowCount());
         IniciaProgresso(ui, total, resultado.caminho);
         for (long long i = 0; i < total; ++i) {
@@ -83,12 +88,12 @@ ResultadoArquivo EscreveArquivoDeLinhas(const db::Connection& conn, UserInteract
             arquivo.terminaLinha();
             ui.processEvents();
         }
-        arquivo.fecha();
+        arquivo.conclui(conjunto);
         if (descricao.aoConcluir) descricao.aoConcluir(ui);
         resultado.completo = true;
     } catch (const std::exception& erro) {
-        arquivo.abandona();
-        ui.message(MessageKind::Error, MensagemFalha(descricao.objeto, erro));
+        resultado.parcial = arquivo.abandona();
+        ui.message(MessageKind::Error, MensagemFalha(descricao.objeto, erro, {resultado.parcial}));
     }
     arquivo.abandona();
     consulta.close();

@@ -2,6 +2,7 @@
 // The steps every file writer of the Pathfind and Roadnet layouts shares: open the query,
 // create the folder, choose the dated name, report progress, and turn any failure into the
 // writer's message while keeping what was already written. Internal to the writers.
+#include "publicacao_arquivos.h"
 #include "resultado_arquivo.h"
 #include "texto_remessa.h"
 
@@ -11,6 +12,7 @@
 #include "common/interaction.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <exception>
@@ -21,8 +23,9 @@
 namespace zepra::remessa::detalhe {
 
 /// "Não foi possível gerar o arquivo de remessa para <objeto>! \rOcorreu o seguinte erro: " +
-/// the error's text.
-QString MensagemFalha(const QString& objeto, const std::exception& erro);
+/// the error's text, then where the lines written were kept, when some were.
+QString MensagemFalha(const QString& objeto, const std::exception& erro,
+                      const QStringList& parciais = {});
 
 /// Label "...", bar maximum, repaint, then "Gerando arquivo <caminho>...".
 void IniciaProgresso(UserInteraction& ui, long long maximo, const QString& caminho);
@@ -72,7 +75,8 @@ struct ArquivoDeLinhas {
 ResultadoArquivo EscreveArquivoDeLinhas(const db::Connection& conn, UserInteraction& ui,
                                         const QString& pasta, db::Dataset& consulta,
                                         const grid::FormatSettings& formato,
-                                        const ArquivoDeLinhas& descricao);
+                                        const ArquivoDeLinhas& descricao,
+                                        ConjuntoArquivos* conjunto);
 
 /// The client record shared by the Pathfind and Roadnet client files (237 characters); with
 /// `coordenadasComVirgula` every '.' of LATITUDE and LONGITUDE becomes ','.

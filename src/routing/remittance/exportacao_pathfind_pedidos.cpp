@@ -44,15 +44,16 @@ void EscreveGrupoItem(ArquivoTextoRemessa& a, const db::Dataset& q, size_t i,
 ResultadoArquivo ExportaPedidosPathFind(const db::Connection& conn, UserInteraction& ui,
                                         const QString& pasta, int empresa,
                                         db::Dataset& pedidos, db::Dataset& itens,
-                                        const grid::FormatSettings& formato) {
+                                        const grid::FormatSettings& formato,
+                                        ConjuntoArquivos* conjunto) {
     ResultadoArquivo resultado;
     ArquivoTextoRemessa arquivo;
     try {
         detalhe::AbreConsulta(conn, pedidos, empresa);
         CriaPasta(pasta);
-        resultado.caminho = NomeArquivoDatado(pasta, QStringLiteral("REMESSA_PEDIDO"),
-                                              DataHoraServidor(conn).date(), formato);
-        arquivo.cria(resultado.caminho);
+        arquivo.criaDatado(pasta, QStringLiteral("REMESSA_PEDIDO"), DataHoraServidor(conn).date(),
+                           formato);
+        resultado.caminho = arquivo.caminho();
         const auto total = static_cast<long long>(pedidos.rowCount());
         detalhe::IniciaProgresso(ui, total, resultado.caminho);
         detalhe::ItensPorPedido itensPorPedido(conn, itens, empresa);
@@ -68,13 +69,14 @@ ResultadoArquivo ExportaPedidosPathFind(const db::Connection& conn, UserInteract
             arquivo.terminaLinha();
             ui.processEvents();
         }
-        arquivo.fecha();
+        arquivo.conclui(conjunto);
         detalhe::OcultaProgresso(ui);
         ui.message(MessageKind::Information, QStringLiteral("Arquivos gerados com sucesso!"));
         resultado.completo = true;
     } catch (const std::exception& erro) {
-        arquivo.abandona();
-        ui.message(MessageKind::Error, detalhe::MensagemFalha(QStringLiteral("pedidos"), erro));
+        resultado.parcial = arquivo.abandona();
+        ui.message(MessageKind::Error,
+                   detalhe::MensagemFalha(QStringLiteral("pedidos"), erro, {resultado.parcial}));
     }
     arquivo.abandona();
     pedidos.close();

@@ -7,7 +7,8 @@ namespace zepra::remessa {
 ResultadoArquivo ExportaProdutosPathFind(const db::Connection& conn, UserInteraction& ui,
                                          const QString& pasta, int empresa, ModoProdutos modo,
                                          db::Dataset& consulta,
-                                         const grid::FormatSettings& formato) {
+                                         const grid::FormatSettings& formato,
+                                         ConjuntoArquivos* conjunto) {
     detalhe::ArquivoDeLinhas d;
     d.base = QStringLiteral("REMESSA_PRODUTO");
     d.objeto = QStringLiteral("produtos");
@@ -32,7 +33,7 @@ ResultadoArquivo ExportaProdutosPathFind(const db::Connection& conn, UserInterac
         if (modo == ModoProdutos::CargaInicial)
             u.message(MessageKind::Information, QStringLiteral("Arquivo gerado com sucesso!"));
     };
-    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d);
+    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d, conjunto);
 }
 
 } // namespace zepra::remessa

@@ -6,7 +6,8 @@ namespace zepra::remessa {
 
 ResultadoArquivo ExportaVeiculosPathFind(const db::Connection& conn, UserInteraction& ui,
                                          const QString& pasta, db::Dataset& consulta,
-                                         const grid::FormatSettings& formato) {
+                                         const grid::FormatSettings& formato,
+                                         ConjuntoArquivos* conjunto) {
     detalhe::ArquivoDeLinhas d;
     d.base = QStringLiteral("REMESSA_VEICULO");
     d.objeto = QStringLiteral("veículos");
@@ -27,7 +28,7 @@ ResultadoArquivo ExportaVeiculosPathFind(const db::Connection& conn, UserInterac
         detalhe::OcultaProgresso(u);
         u.message(MessageKind::Information, QStringLiteral("Arquivo gerado com sucesso!"));
     };
-    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d);
+    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d, conjunto);
 }
 
 } // namespace zepra::remessa

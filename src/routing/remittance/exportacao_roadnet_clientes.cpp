@@ -7,7 +7,8 @@ namespace zepra::remessa {
 ResultadoArquivo ExportaClientesRoadnet(const db::Connection& conn, UserInteraction& ui,
                                         const QString& pasta, int empresa,
                                         db::Dataset& consulta,
-                                        const grid::FormatSettings& formato) {
+                                        const grid::FormatSettings& formato,
+                                        ConjuntoArquivos* conjunto) {
     detalhe::ArquivoDeLinhas d;
     d.base = QStringLiteral("REMESSA_CLIENTE");
     d.objeto = QStringLiteral("clientes");
@@ -18,7 +19,7 @@ ResultadoArquivo ExportaClientesRoadnet(const db::Connection& conn, UserInteract
     d.aoConcluir = [](UserInteraction& u) {
         u.message(MessageKind::Information, QStringLiteral("Arquivo gerado com sucesso!"));
     };
-    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d);
+    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d, conjunto);
 }
 
 } // namespace zepra::remessa

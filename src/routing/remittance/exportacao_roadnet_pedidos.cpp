@@ -19,7 +19,8 @@ QString agrupado(const QVariant& valor, const grid::FormatSettings& formato) {
 
 ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteraction& ui,
                                        const QString& pasta, int empresa, db::Dataset& pedidos,
-                                       db::Dataset& itens, const grid::FormatSettings& formato) {
+                                       db::Dataset& itens, const grid::FormatSettings& formato,
+                                       ConjuntoArquivos* conjunto) {
     ResultadoArquivo resultado;
     ArquivoTextoRemessa arquivoPedidos, arquivoItens;
     const QString sep = QStringLiteral(";");
@@ -27,10 +28,10 @@ ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteracti
         detalhe::AbreConsulta(conn, pedidos, empresa);
         CriaPasta(pasta);
         const QDate hoje = DataHoraServidor(conn).date();
-        resultado.caminho = NomeArquivoDatado(pasta, QStringLiteral("Pedido"), hoje, formato);
-        resultado.caminhoItens = NomeArquivoDatado(pasta, QStringLiteral("Produto"), hoje, formato);
-        arquivoPedidos.cria(resultado.caminho);
-        arquivoItens.cria(resultado.caminhoItens);
+        arquivoPedidos.criaDatado(pasta, QStringLiteral("Pedido"), hoje, formato);
+        resultado.caminho = arquivoPedidos.caminho();
+        arquivoItens.criaDatado(pasta, QStringLiteral("Produto"), hoje, formato);
+        resultado.caminhoItens = arquivoItens.caminho();
         const auto total = static_cast<long long>(pedidos.rowCount());
         detalhe::IniciaProgresso(ui, total, resultado.caminho);
         detalhe::ItensPorPedido itensPorPedido(conn, itens, empresa);
@@ -65,15 +66,20 @@ ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteracti
             }
             ui.processEvents();
         }
+        // both complete before either takes its name
         arquivoPedidos.fecha();
         arquivoItens.fecha();
+        arquivoPedidos.conclui(conjunto);
+        arquivoItens.conclui(conjunto);
         detalhe::OcultaProgresso(ui);
         ui.message(MessageKind::Information, QStringLiteral("Arquivos gerados com sucesso!"));
         resultado.completo = true;
     } catch (const std::exception& erro) {
-        arquivoPedidos.abandona();
-        arquivoItens.abandona();
-        ui.message(MessageKind::Error, detalhe::MensagemFalha(QStringLiteral("pedidos"), erro));
+        resultado.parcial = arquivoPedidos.abandona();
+        resultado.parcialItens = arquivoItens.abandona();
+        ui.message(MessageKind::Error,
+                   detalhe::MensagemFalha(QStringLiteral("pedidos"), erro,
+                                          {resultado.parcial, resultado.parcialItens}));
     }
     arquivoPedidos.abandona();
     arquivoItens.abandona();

@@ -7,7 +7,8 @@ namespace zepra::remessa {
 ResultadoArquivo ExportaProdutosRoadnet(const db::Connection& conn, UserInteraction& ui,
                                         const QString& pasta, int empresa, int modo,
                                         db::Dataset& consulta,
-                                        const grid::FormatSettings& formato) {
+                                        const grid::FormatSettings& formato,
+                                        ConjuntoArquivos* conjunto) {
     detalhe::ArquivoDeLinhas d;
     d.base = QStringLiteral("REMESSA_PRODUTO");
     d.objeto = QStringLiteral("produtos");
@@ -22,7 +23,7 @@ ResultadoArquivo ExportaProdutosRoadnet(const db::Connection& conn, UserInteract
         detalhe::OcultaProgresso(u);
         u.message(MessageKind::Information, QStringLiteral("Arquivo gerado com sucesso!"));
     };
-    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d);
+    return detalhe::EscreveArquivoDeLinhas(conn, ui, pasta, consulta, formato, d, conjunto);
 }
 
 } // namespace zepra::remessa

@@ -1,5 +1,7 @@
 #include "texto_remessa.h"
 
+#include "publicacao_arquivos.h"
+
 #include "common/grid/display_format.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -203,12 +206,29 @@ constexpr qsizetype kLimiteBuffer = 1 << 16;
 
 ArquivoTextoRemessa::~ArquivoTextoRemessa() { abandona(); }
 
-void ArquivoTextoRemessa::cria(const QString& caminho) {
-    abandona();
+void ArquivoTextoRemessa::inicia(const QString& caminho, const QString& temporario, int fd,
+                                 bool substitui) {
+    fd_ = fd;
     caminho_ = caminho;
-    const QByteArray nome = QFile::encodeName(caminho);
-    fd_ = ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) falhaArquivo(QStringLiteral("criar"), caminho, errno);
+    temporario_ = temporario;
+    substitui_ = substitui;
+    concluido_ = abandonado_ = false;
+    parcial_.clear();
+    gravados_ = 0;
+    buffer_.clear();
+}
+
+void ArquivoTextoRemessa::criaDatado(const QString& pasta, const QString& base, const QDate& data,
+                                     const grid::FormatSettings& formato) {
+    abandona();
+    const NomeReservado r = ReservaNomeDatado(pasta, base, data, formato);
+    inicia(r.final, r.temporario, r.fd, false);
+}
+
+void ArquivoTextoRemessa::criaSubstituindo(const QString& caminho) {
+    abandona();
+    const NomeReservado r = ReservaTemporario(caminho);
+    inicia(r.final, r.temporario, r.fd, true);
 }
 
 void ArquivoTextoRemessa::escreve(const QString& texto) {
@@ -235,6 +255,7 @@ void ArquivoTextoRemessa::descarrega() {
         }
         p += n;
         resta -= n;
+        gravados_ += n;
     }
     buffer_.clear();
 }
@@ -242,26 +263,52 @@ void ArquivoTextoRemessa::descarrega() {
 void ArquivoTextoRemessa::fecha() {
     if (fd_ < 0) return;
     descarrega();
+    // the file must be on the disk before the orders it carries are recorded as sent
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        falhaArquivo(QStringLiteral("gravar"), caminho_, errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) falhaArquivo(QStringLiteral("fechar"), caminho_, errno);
 }
 
-void ArquivoTextoRemessa::abandona() noexcept {
-    if (fd_ < 0) return;
-    // keep what still fits; the failure itself was reported by whoever stopped the writing
-    const char* p = buffer_.constData();
-    qsizetype resta = buffer_.size();
-    while (resta > 0) {
-        const ssize_t n = ::write(fd_, p, static_cast<size_t>(resta));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        resta -= n;
+void ArquivoTextoRemessa::conclui(ConjuntoArquivos* conjunto) {
+    fecha();
+    const ArquivoPendente pendente{temporario_, caminho_, substitui_};
+    if (conjunto)
+        conjunto->adiciona(pendente);
+    else
+        Publica(pendente);
+    concluido_ = true;
+}
+
+QString ArquivoTextoRemessa::abandona() noexcept {
+    if (temporario_.isEmpty() || concluido_ || abandonado_) return parcial_;
+    abandonado_ = true;
+    if (fd_ >= 0) {
+        // keep what still fits; the failure itself was reported by whoever stopped the writing
+        const char* p = buffer_.constData();
+        qsizetype resta = buffer_.size();
+        while (resta > 0) {
+            const ssize_t n = ::write(fd_, p, static_cast<size_t>(resta));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            resta -= n;
+            gravados_ += n;
+        }
+        buffer_.clear();
+        ::close(fd_);
+        fd_ = -1;
     }
-    buffer_.clear();
-    ::close(fd_);
-    fd_ = -1;
+    struct stat st {};
+    const QByteArray nome = QFile::encodeName(temporario_);
+    if (::stat(nome.constData(), &st) == 0 && st.st_size > 0) {
+        parcial_ = temporario_;
+    } else {
+        ::unlink(nome.constData());
+        parcial_.clear();
+    }
+    return parcial_;
 }
 
 void CriaPasta(const QString& pasta) {
@@ -280,7 +327,7 @@ QString NomeArquivoDatado(const QString& pasta, const QString& base, const QDate
         u'/', u'-');
     const QString raiz = pasta + u'/' + base + u'-' + d;
     QString nome = raiz + QStringLiteral(".txt");
-    for (int n = 1; QFileInfo::exists(nome); ++n)
+    for (int n = 1; QFileInfo::exists(nome) || QFileInfo::exists(nome + SufixoParcial); ++n)
         nome = raiz + u'_' + QString::number(n) + QStringLiteral(".txt");
     return nome;
 }

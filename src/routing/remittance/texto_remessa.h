@@ -66,9 +66,12 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
-/// One text file of a remittance: Windows-1252, CR LF after every line. Created (emptied)
-/// on open; what was written stays in the file when the writing stops half-way. Errors are
-/// std::runtime_error with a Portuguese text naming the file.
+class ConjuntoArquivos;
+
+/// One text file of a remittance: Windows-1252, CR LF after every line. It is written under
+/// a temporary name in its folder (final name + ".parcial") and takes its final name only when
+/// complete (conclui); what was written stays under the temporary name when the writing stops
+/// half-way. Errors are std::runtime_error with a Portuguese text naming the file.
 class ArquivoTextoRemessa {
 public:
     ArquivoTextoRemessa() = default;
@@ -76,25 +79,45 @@ public:
     ArquivoTextoRemessa(const ArquivoTextoRemessa&) = delete;
     ArquivoTextoRemessa& operator=(const ArquivoTextoRemessa&) = delete;
 
-    /// Creates the file empty (replacing an existing one); the folder must exist.
-    void cria(const QString& caminho);
+    /// Claims the writer's dated name in the folder (which must exist), see ReservaNomeDatado:
+    /// never an existing file, never the name another writer is writing.
+    void criaDatado(const QString& pasta, const QString& base, const QDate& data,
+                    const grid::FormatSettings& formato);
+    /// A file whose final name may replace an existing file of that name when it is complete
+    /// (the stamped names of the Roteirizador files); the folder must exist.
+    void criaSubstituindo(const QString& caminho);
     /// Appends text to the current line.
     void escreve(const QString& texto);
     /// Ends the current line (CR LF).
     void terminaLinha();
-    /// Writes what is buffered and closes; throws when the data cannot be written.
+    /// Writes what is buffered, syncs it to the disk and closes; the file keeps its temporary
+    /// name. Throws when the data cannot be written.
     void fecha();
-    /// Closes without reporting errors, keeping what could be written (used after a failure).
-    void abandona() noexcept;
+    /// fecha(), then the final name: at once without a set, or with the set's publication.
+    void conclui(ConjuntoArquivos* conjunto);
+    /// Closes after a failure, keeping what could be written under the temporary name, and
+    /// returns that name (empty when nothing was written: the empty file is removed). A file
+    /// already handed to a set or published is left alone. Never throws.
+    QString abandona() noexcept;
     bool aberto() const noexcept { return fd_ >= 0; }
+    /// The final name.
     const QString& caminho() const noexcept { return caminho_; }
+    /// The name the file has until it is complete.
+    const QString& temporario() const noexcept { return temporario_; }
 
 private:
     int fd_ = -1;
     QString caminho_;
+    QString temporario_;
+    bool substitui_ = false;
+    bool concluido_ = false;
+    bool abandonado_ = false;
+    QString parcial_;
+    long long gravados_ = 0;
     QByteArray buffer_;
     CodificadorWindows1252 codificador_;
 
+    void inicia(const QString& caminho, const QString& temporario, int fd, bool substitui);
     void descarrega();
 };
 
@@ -103,7 +126,8 @@ void CriaPasta(const QString& pasta);
 
 /// The dated name of a writer's file: pasta + "/" + base + "-" + D + ".txt", D being the date
 /// in the workstation's short date format with '/' turned into '-' (dd-mm-yyyy); when that
-/// file exists, the first of base-D_1.txt, base-D_2.txt … that does not.
+/// file exists (or is being written: its ".parcial" exists), the first of base-D_1.txt,
+/// base-D_2.txt … that does not. Only a look: writers claim theirs with criaDatado.
 QString NomeArquivoDatado(const QString& pasta, const QString& base, const QDate& data,
                           const grid::FormatSettings& formato);
 

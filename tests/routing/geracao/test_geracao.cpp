@@ -115,8 +115,10 @@ TEST_P(LayoutGeracao, EscreveOsArquivosEMarcaOsPedidosEscritos) {
     ASSERT_EQ(g.Resultado().arquivos.size(), caso.prefixos.size());
     for (const auto& a : g.Resultado().arquivos) {
         EXPECT_TRUE(a.completo);
+        EXPECT_TRUE(a.publicado);
         EXPECT_TRUE(QFileInfo::exists(a.caminho)) << a.caminho.toStdString();
     }
+    EXPECT_TRUE(g.Resultado().retidos.empty());
 
     const QString arquivoPedidos = QDir(pasta).filePath(nomes[caso.indicePedidos]);
     const std::string nome =
@@ -176,7 +178,8 @@ TEST_F(Geracao, VisilogSoMandaClientesNovosOuPendentes) {
     EXPECT_EQ(situacoes().size(), fixos().size() + 3);
 }
 
-TEST_F(Geracao, EnviadosRegeneramComPathfindMesmoNoRoadnet) {
+// Roadnet reads only its own files: its sent orders are regenerated with the Roadnet writers.
+TEST_F(Geracao, EnviadosRegeneramComOsEscritoresRoadnetNoRoadnet) {
     defineParametros(5, pasta);
     auto j = janelaCom(PaginaPedidos::Enviados, {2001, 2002});
     ui.confirmAnswers = {true};
@@ -185,11 +188,19 @@ TEST_F(Geracao, EnviadosRegeneramComPathfindMesmoNoRoadnet) {
     ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
     EXPECT_EQ(ui.questions, (std::vector<QString>{TGeracaoRemessa::MsgConfirmaEnviados}));
     const QStringList nomes = arquivos();
-    ASSERT_EQ(nomes.size(), 3);
-    EXPECT_TRUE(nomes[1].startsWith("REMESSA_PEDIDO"));
-    EXPECT_TRUE(nomes[2].startsWith("REMESSA_PRODUTO"));
+    ASSERT_EQ(nomes.size(), 3) << nomes.join(' ').toStdString();
+    EXPECT_TRUE(nomes[0].startsWith("Pedido-"));
+    EXPECT_TRUE(nomes[1].startsWith("Produto-"));
+    EXPECT_TRUE(nomes[2].startsWith("REMESSA_CLIENTE"));
+    // semicolon lines, not the Pathfind fixed-width records
+    QFile pedido(QDir(pasta).filePath(nomes[0]));
+    ASSERT_TRUE(pedido.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhasPedido = pedido.readAll().split('\n');
+    ASSERT_GE(linhasPedido.size(), 2);
+    EXPECT_TRUE(linhasPedido[0].startsWith("2001;")) << linhasPedido[0].toStdString();
+    EXPECT_EQ(linhasPedido[0].count(';'), 6) << linhasPedido[0].toStdString();
     auto esperado = fixos();
-    esperado[2001] = esperado[2002] = ("E|" + QDir(pasta).filePath(nomes[1])).toStdString();
+    esperado[2001] = esperado[2002] = ("E|" + QDir(pasta).filePath(nomes[0])).toStdString();
     EXPECT_EQ(situacoes(), esperado);
     EXPECT_EQ(pedidos(j->Q_PedidosEnviados), (std::vector<long long>{2001, 2002, 2003}));
 }
@@ -298,6 +309,10 @@ TEST_F(Geracao, PedidoMarcadoEscondidoPeloFiltroVaiAoArquivoSemSerMarcado) {
     auto esperado = fixos();
     esperado[1001] = ("E|" + pedidosArq).toStdString();  // only the shown one is recorded
     EXPECT_EQ(situacoes(), esperado);
+    ASSERT_EQ(g.Resultado().retidos.size(), 1u);
+    EXPECT_EQ(g.Resultado().retidos[0].pedido, 1002);
+    EXPECT_EQ(g.Resultado().retidos[0].motivo,
+              QStringLiteral("oculto pelo filtro da lista: não registrado como enviado"));
 }
 
 TEST_F(Geracao, ConsultaSefazAntesDaPergunta) {
@@ -316,6 +331,9 @@ TEST_F(Geracao, ConsultaSefazAntesDaPergunta) {
     auto esperado = fixos();
     esperado[1001] = ("E|" + QDir(pasta).filePath(arquivos().at(1))).toStdString();
     EXPECT_EQ(situacoes(), esperado);
+    ASSERT_EQ(g.Resultado().retidos.size(), 1u);
+    EXPECT_EQ(g.Resultado().retidos[0].pedido, 1002);
+    EXPECT_EQ(g.Resultado().retidos[0].motivo, QStringLiteral("bloqueado na SEFAZ (cliente não habilitado)"));
 
     // the sent page does not run it
     passos.clear();

@@ -1,10 +1,14 @@
 // The command line's "gerar": the button on the chosen page with the named orders ticked.
 #include "cli/cli.h"
+#include "cli/gerar.h"
+#include "common/trava_empresa.h"
+#include "fakes/fake_nfe_manager.h"
 #include "fixture_roteirizacao.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -47,6 +51,18 @@ protected:
     }
     static void TearDownTestSuite() { temp.reset(); }
 
+    // every test starts from the fixture's integration rows and folder
+    void SetUp() override {
+        db::Connection c = test::connect();
+        c.executeScript("DELETE FROM zepra_ven.pedido_integracao WHERE sequencial_pedido NOT IN (2001, 2002, 2003, 2004);"
+                        "DELETE FROM zepra_ven.cliente_integracao;"
+                        "UPDATE zepra_ven.pedido SET situacao_sintegra = CASE sequencial_pedido"
+                        " WHEN 1001 THEN 'H' WHEN 1005 THEN 'B' END;");
+        c.execute("UPDATE zepra_ven.parametros SET layout_exportacao_dados = 3, caminho_gravacao_arquivo_exp = :p"
+                  " WHERE codigo_empresa = 1", {{"p", temp->path()}});
+        for (const QString& n : QDir(temp->path()).entryList(QDir::Files)) QDir(temp->path()).remove(n);
+    }
+
     static std::string situacao(long long pedido) {
         db::Connection c = test::connect();
         const auto r = c.query("SELECT situacao_integracao || '|' || nome_arquivo"
@@ -83,6 +99,83 @@ TEST_F(Gerar, EnviadoRegeneradoGanhaONovoArquivo) {
     EXPECT_EQ(st.substr(0, 2), "E|");
     EXPECT_NE(s.out.find(st.substr(2) + "\n"), std::string::npos) << s.out << st;
     EXPECT_EQ(situacao(2001), "E|C:\\Pathfind\\pedidos_01.txt");
+}
+
+// A ticked order that stays out (its client blocked at SEFAZ) is listed with its reason and
+// the run ends with its own code, so a nightly run notices.
+TEST_F(Gerar, PedidoRetidoNaSefazSaiComCodigoProprio) {
+    fakes::FakeNfeManager servico;
+    servico.inicia(0);
+    {
+        db::Connection c = test::connect();
+        c.execute("INSERT INTO zepra_nfe.parametros VALUES (1, '127.0.0.1', :p, 'DEMO', 'demo', 'demo')",
+                  {{"p", servico.porta()}});
+        c.execute("UPDATE zepra_fin.cliente SET cgc = '11.222.333/0001-81' WHERE codigo_cliente = 100");
+        c.execute("UPDATE zepra_fis.empresa SET cgc = '12.345.678/0001-95' WHERE codigo_empresa = 1");
+    }
+    fakes::Inscricao i;
+    i.IE = "111222333";
+    i.CNPJ = "11222333000181";
+    i.UF = "SP";
+    i.cSit = "0";  // not enabled
+    i.xNome = "MERCADO BOM PRECO LTDA";
+    i.xMun = "SAO PAULO";
+    for (const char* cnpj : {"11.222.333/0001-81", "11222333000181"})
+        servico.defineResposta(cnpj, {200, fakes::RetConsCad("111", "Consulta cadastro com uma ocorrência",
+                                                              "SP", "11222333000181", {i})});
+    // 1001's client is blocked; 1003's category asks for no check
+    const auto s = roda({"--sim", "gerar", "--pedidos", "1001,1003"});
+    {
+        db::Connection c = test::connect();
+        c.execute("DELETE FROM zepra_nfe.parametros WHERE codigo_empresa = 1");
+    }
+    EXPECT_EQ(s.codigo, cli::kSaidaPedidosRetidos) << s.err;
+    EXPECT_NE(s.out.find("pedidos marcados como enviados: 1\n"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("pedidos não enviados: 1\n  1001: bloqueado na SEFAZ (cliente não habilitado)\n"),
+              std::string::npos) << s.out;
+    EXPECT_EQ(situacao(1001), "");
+    EXPECT_EQ(situacao(1003).substr(0, 2), "E|");
+}
+
+// Any file that fails stops the generation, whatever the layout: exit 1, nothing recorded,
+// nothing under a final name.
+TEST_F(Gerar, ArquivoQueFalhaParaAGeracaoEmTodoLayout) {
+    const QString bloqueio = temp->filePath("bloqueio");
+    QFile f(bloqueio);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (int layout : {1, 2, 3, 5}) {
+        {
+            db::Connection c = test::connect();
+            c.execute("UPDATE zepra_ven.parametros SET layout_exportacao_dados = :l,"
+                      " caminho_gravacao_arquivo_exp = :p WHERE codigo_empresa = 1",
+                      {{"l", layout}, {"p", bloqueio + "/exportacao"}});
+        }
+        const auto s = roda({"--sim", "gerar", "--pedidos", "1001,1002"});
+        EXPECT_EQ(s.codigo, 1) << layout << s.out << s.err;
+        // the writer's error, or Visilog's warning "Erro ao Salvar o arquivo…"
+        EXPECT_NE(s.err.find("Erro"), std::string::npos) << layout << s.err;
+        EXPECT_NE(s.out.find("pedidos marcados como enviados: 0\n"), std::string::npos) << layout << s.out;
+        EXPECT_NE(s.out.find("  1001: geração interrompida"), std::string::npos) << layout << s.out;
+        EXPECT_EQ(situacao(1001), "") << layout;
+        EXPECT_EQ(situacao(1002), "") << layout;
+    }
+}
+
+TEST_F(Gerar, OutraGeracaoDaEmpresaEmAndamentoRecusa) {
+    db::Connection outra = test::connect();
+    TravaEmpresa trava(outra, OperacaoExclusiva::GeracaoRemessa, 1);
+    const auto espera = TravaEmpresa::EsperaPadrao;
+    TravaEmpresa::EsperaPadrao = std::chrono::milliseconds(0);
+    const auto s = roda({"--sim", "gerar", "--pedidos", "1001"});
+    TravaEmpresa::EsperaPadrao = espera;
+    EXPECT_EQ(s.codigo, 1) << s.err;
+    EXPECT_NE(s.err.find("Erro: OPERAÇÃO NÃO PERMITIDA! A geração da remessa da empresa 1 já está em andamento em outra sessão"),
+              std::string::npos) << s.err;
+    EXPECT_NE(s.out.find("  1001: geração interrompida: outra geração da empresa estava em andamento\n"),
+              std::string::npos) << s.out;
+    EXPECT_EQ(situacao(1001), "");
+    EXPECT_TRUE(QDir(temp->path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Gerar, RecusasNaoEscrevemNada) {

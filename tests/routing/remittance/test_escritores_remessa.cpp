@@ -292,7 +292,12 @@ TEST_F(FalhaNoMeio, PathfindKeepsTheLinesWritten) {
                                  "20261206" + "000000000700011" + "   " + "00000072" +
                                  "CARLOS & FILHO" + QByteArray(26, ' ') + "000010.00";
     ASSERT_EQ(cabecalho.size(), 118);
-    EXPECT_TRUE(MesmosBytes(Esperado("pathfind_pedidos.txt") + cabecalho, LeArquivo(r.caminho)));
+    // kept under a name the routing system does not read; nothing under the final name
+    EXPECT_EQ(r.parcial, esperado + ".parcial");
+    EXPECT_FALSE(QFileInfo::exists(r.caminho));
+    EXPECT_TRUE(erros[0].endsWith("As linhas já gravadas ficaram em \"" + r.parcial + "\"."))
+        << erros[0].toStdString();
+    EXPECT_TRUE(MesmosBytes(Esperado("pathfind_pedidos.txt") + cabecalho, LeArquivo(r.parcial)));
 }
 
 TEST_F(FalhaNoMeio, RoadnetPedidoMayHoldAnOrderWithoutItems) {
@@ -300,10 +305,14 @@ TEST_F(FalhaNoMeio, RoadnetPedidoMayHoldAnOrderWithoutItems) {
                                          q.qryRemessaItensPedido);
     EXPECT_FALSE(r.completo);
     ASSERT_EQ(mensagens(MessageKind::Error).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(r.caminho));
+    EXPECT_FALSE(QFileInfo::exists(r.caminhoItens));
+    EXPECT_EQ(r.parcial, r.caminho + ".parcial");
+    EXPECT_EQ(r.parcialItens, r.caminhoItens + ".parcial");
     EXPECT_TRUE(MesmosBytes(Esperado("roadnet_pedido.txt") +
                                 "700011;7006;72;CARLOS & FILHO;5,000;0,000;5,00\r\n",
-                            LeArquivo(r.caminho)));
-    EXPECT_TRUE(MesmosBytes(Esperado("roadnet_produto.txt"), LeArquivo(r.caminhoItens)));
+                            LeArquivo(r.parcial)));
+    EXPECT_TRUE(MesmosBytes(Esperado("roadnet_produto.txt"), LeArquivo(r.parcialItens)));
 }
 
 TEST_F(FalhaNoMeio, AllOrdersItemQueryFailsBeforeTheFirstItems) {
@@ -311,7 +320,8 @@ TEST_F(FalhaNoMeio, AllOrdersItemQueryFailsBeforeTheFirstItems) {
                                           q.qryRemessaItensPedidos);
     EXPECT_FALSE(r.completo);
     ASSERT_EQ(mensagens(MessageKind::Error).size(), 1u);
-    EXPECT_TRUE(MesmosBytes(Esperado("pathfind_pedidos.txt").left(118), LeArquivo(r.caminho)));
+    EXPECT_FALSE(QFileInfo::exists(r.caminho));
+    EXPECT_TRUE(MesmosBytes(Esperado("pathfind_pedidos.txt").left(118), LeArquivo(r.parcial)));
 }
 
 // A disk that fills: the file may not grow past 1000 bytes.
@@ -344,7 +354,8 @@ TEST_F(DiscoCheio, WriteErrorIsTheWritersMessage) {
     EXPECT_TRUE(erros[0].startsWith(Falha("pedidos") + "Não foi possível gravar o arquivo"))
         << erros[0].toStdString();
     EXPECT_TRUE(mensagens(MessageKind::Information).empty());
-    EXPECT_TRUE(MesmosBytes(Esperado("pathfind_pedidos.txt").left(1000), LeArquivo(r.caminho)));
+    EXPECT_FALSE(QFileInfo::exists(r.caminho));
+    EXPECT_TRUE(MesmosBytes(Esperado("pathfind_pedidos.txt").left(1000), LeArquivo(r.parcial)));
 }
 
 } // namespace

@@ -112,23 +112,26 @@ TEST(NomeArquivoDatado, NeverOverwrites) {
     EXPECT_EQ(NomeArquivoDatado(dir.path(), "REMESSA_PEDIDO", d, br), base + "_1.txt");
     QFile(base + "_1.txt").open(QIODevice::WriteOnly);
     EXPECT_EQ(NomeArquivoDatado(dir.path(), "REMESSA_PEDIDO", d, br), base + "_2.txt");
+    // a name being written (or kept by a failed writer) is taken as well
+    QFile(base + "_2.txt.parcial").open(QIODevice::WriteOnly);
+    EXPECT_EQ(NomeArquivoDatado(dir.path(), "REMESSA_PEDIDO", d, br), base + "_3.txt");
 }
 
 TEST(ArquivoTextoRemessa, CrLfAfterEveryLineAndFolderMustExist) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ArquivoTextoRemessa a;
-    a.cria(dir.path() + "/x.txt");
+    a.criaSubstituindo(dir.path() + "/x.txt");
     a.escreve("Ç1");
     a.terminaLinha();
     a.terminaLinha();
-    a.fecha();
+    a.conclui(nullptr);
     QFile f(dir.path() + "/x.txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xC7" "1\r\n\r\n"));
 
     ArquivoTextoRemessa b;
-    EXPECT_THROW(b.cria(dir.path() + "/nao/existe/y.txt"), std::runtime_error);
+    EXPECT_THROW(b.criaSubstituindo(dir.path() + "/nao/existe/y.txt"), std::runtime_error);
 }
 
 } // namespace
