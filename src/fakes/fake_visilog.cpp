@@ -1,6 +1,5 @@
 #include "fake_visilog.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -125,46 +124,18 @@ std::string RequisicaoVisilog::cabecalho(const std::string& nome) const {
 }
 
 FakeVisilog::FakeVisilog() : FakeVisilog(Configuracao{}) {}
-FakeVisilog::FakeVisilog(Configuracao configuracao) : config_(std::move(configuracao)) {}
+FakeVisilog::FakeVisilog(Configuracao configuracao) : config_(std::move(configuracao)) {
+    servidor_.manipula("GET", Caminho, [this](const RequisicaoGravada& r) { return atendeGet(r); });
+    servidor_.manipula("POST", Caminho, [this](const RequisicaoGravada& r) { return atendePost(r); });
+}
 FakeVisilog::~FakeVisilog() { para(); }
 
 int FakeVisilog::inicia(int porta) {
-    para();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = false;
-    }
-    servidor_ = std::make_unique<httplib::Server>();
-    configuraRotas();
-    if (porta == 0) {
-        porta_ = servidor_->bind_to_any_port("127.0.0.1");
-        if (porta_ <= 0) throw std::runtime_error("fake Visilog: nenhuma porta livre em 127.0.0.1");
-    } else {
-        if (!servidor_->bind_to_port("127.0.0.1", porta))
-            throw std::runtime_error("fake Visilog: a porta " + std::to_string(porta) + " de 127.0.0.1 está ocupada");
-        porta_ = porta;
-    }
-    thread_ = std::thread([s = servidor_.get()] { s->listen_after_bind(); });
-    // stop() is ignored until the accept loop runs; wait for it so a quick para() cannot hang
-    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    porta_ = servidor_.inicia(porta);
     return porta_;
 }
 
-void FakeVisilog::para() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = true;
-    }
-    parado_.notify_all();
-    if (servidor_) servidor_->stop();
-    if (thread_.joinable()) thread_.join();
-    servidor_.reset();
-}
-
-void FakeVisilog::espera(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    parado_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return parando_; });
-}
+void FakeVisilog::para() { servidor_.para(); }
 
 void FakeVisilog::defineResposta(RespostaVisilog resposta) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -189,31 +160,45 @@ RespostaVisilog FakeVisilog::respostaLenta() const {
     return r;
 }
 
+namespace {
+
+/// The journal entry with what a well-formed getRotasPer envelope carries.
+RequisicaoVisilog visilogDe(const RequisicaoGravada& g) {
+    RequisicaoVisilog r;
+    r.metodo = g.metodo;
+    r.alvo = g.alvo;
+    r.caminho = g.caminho;
+    for (const auto& [n, v] : g.cabecalhos) r.cabecalhos.emplace(n, v);
+    r.corpo = g.corpo;
+    r.status = g.status;
+    if (g.metodo != "POST") return r;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(g.corpo.data(), g.corpo.size())) return r;
+    const pugi::xml_node env = doc.document_element();
+    if (!eh(env, "Envelope", NsEnvelope)) return r;
+    for (pugi::xml_node corpo : env.children()) {
+        if (!eh(corpo, "Body", NsEnvelope)) continue;
+        const auto ops = elementos(corpo);
+        if (ops.size() != 1 || !eh(ops[0], "getRotasPer", FakeVisilog::Namespace)) return r;
+        r.operacao = "getRotasPer";
+        for (pugi::xml_node p : elementos(ops[0])) r.parametros[std::string(localDe(p.name()))] = texto(p);
+    }
+    return r;
+}
+
+} // namespace
+
 std::vector<RequisicaoVisilog> FakeVisilog::requisicoes() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return recebidas_;
+    std::vector<RequisicaoVisilog> v;
+    for (const auto& g : servidor_.requisicoes()) v.push_back(visilogDe(g));
+    return v;
 }
 
-RequisicaoVisilog FakeVisilog::ultima() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (recebidas_.empty()) throw std::logic_error("o serviço Visilog de teste não recebeu requisições");
-    return recebidas_.back();
-}
+RequisicaoVisilog FakeVisilog::ultima() const { return visilogDe(servidor_.ultima()); }
 
-long FakeVisilog::total() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<long>(recebidas_.size());
-}
+long FakeVisilog::total() const { return servidor_.total(); }
 
-void FakeVisilog::zeraContagem() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    recebidas_.clear();
-}
-
-void FakeVisilog::registra(const RequisicaoVisilog& r) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    recebidas_.push_back(r);
-}
+void FakeVisilog::zeraContagem() { servidor_.zera(); }
 
 RespostaVisilog FakeVisilog::proximaResposta(const std::string& dateI, const std::string& dateF) {
     {
@@ -299,120 +284,75 @@ std::string FakeVisilog::Wsdl() const {
     return w;
 }
 
-void FakeVisilog::configuraRotas() {
-    auto& s = *servidor_;
-    auto inicio = [](const httplib::Request& req) {
-        RequisicaoVisilog r;
-        r.metodo = req.method;
-        r.alvo = req.target;
-        r.caminho = req.path;
-        for (const auto& [n, v] : req.headers) r.cabecalhos.emplace(n, v);
-        r.corpo = req.body;
-        return r;
-    };
+RespostaFake FakeVisilog::atendeGet(const RequisicaoGravada& req) const {
+    // ASP.NET answers the description at ?wsdl (any case), a help page otherwise
+    const auto q = req.alvo.find('?');
+    if (q != std::string::npos && minusculas(req.alvo.substr(q + 1)) == "wsdl")
+        return {200, Wsdl(), "text/xml; charset=utf-8"};
+    return {200, "<html><body>VisiLog_Rotas_PRO_WS</body></html>", "text/html; charset=utf-8"};
+}
 
-    s.Get(Caminho, [this, inicio](const httplib::Request& req, httplib::Response& res) {
-        RequisicaoVisilog r = inicio(req);
-        // ASP.NET answers the description at ?wsdl (any case), a help page otherwise
-        const auto q = req.target.find('?');
-        if (q != std::string::npos && minusculas(req.target.substr(q + 1)) == "wsdl") {
-            res.status = 200;
-            res.set_content(Wsdl(), "text/xml; charset=utf-8");
-        } else {
-            res.status = 200;
-            res.set_content("<html><body>VisiLog_Rotas_PRO_WS</body></html>", "text/html; charset=utf-8");
-        }
-        r.status = res.status;
-        registra(r);
-    });
+RespostaFake FakeVisilog::atendePost(const RequisicaoGravada& req) {
+    auto xml = [](int status, std::string corpo) { return RespostaFake{status, std::move(corpo), "text/xml; charset=utf-8"}; };
+    auto falhaCliente = [&](const std::string& motivo) { return xml(500, envelopeFalha("soap:Client", motivo)); };
 
-    s.Post(Caminho, [this, inicio](const httplib::Request& req, httplib::Response& res) {
-        RequisicaoVisilog r = inicio(req);
-        auto responde = [&](int status, const std::string& corpo, const char* tipo = "text/xml; charset=utf-8") {
-            res.status = status;
-            res.set_content(corpo, tipo);
-            r.status = status;
-        };
-        auto falhaCliente = [&](const std::string& motivo) { responde(500, envelopeFalha("soap:Client", motivo)); };
+    const std::string tipo = minusculas(req.cabecalho("Content-Type").value_or(""));
+    if (tipo.rfind("text/xml", 0) != 0) return {415, "Unsupported Media Type", "text/plain"};
+    const std::string acaoOriginal = req.cabecalho("SOAPAction").value_or("");
+    std::string acao = acaoOriginal;
+    if (acao.size() >= 2 && acao.front() == '"' && acao.back() == '"') acao = acao.substr(1, acao.size() - 2);
+    std::string operacao;
+    for (const char* op : {"getRotas", "deletePedidosLote", "getRotasPer"})
+        if (acao == std::string(Namespace) + op) operacao = op;
+    if (operacao.empty())
+        return falhaCliente("Server did not recognize the value of HTTP Header SOAPAction: " + acaoOriginal + ".");
 
-        const std::string tipo = minusculas(req.get_header_value("Content-Type"));
-        if (tipo.rfind("text/xml", 0) != 0) {
-            responde(415, "Unsupported Media Type", "text/plain");
-            registra(r);
-            return;
-        }
-        std::string acao = req.get_header_value("SOAPAction");
-        if (acao.size() >= 2 && acao.front() == '"' && acao.back() == '"') acao = acao.substr(1, acao.size() - 2);
-        std::string operacao;
-        for (const char* op : {"getRotas", "deletePedidosLote", "getRotasPer"})
-            if (acao == std::string(Namespace) + op) operacao = op;
-        if (operacao.empty()) {
-            falhaCliente("Server did not recognize the value of HTTP Header SOAPAction: " + req.get_header_value("SOAPAction") + ".");
-            registra(r);
-            return;
-        }
+    pugi::xml_document doc;
+    const auto lido = doc.load_buffer(req.corpo.data(), req.corpo.size(), pugi::parse_default | pugi::parse_doctype);
+    bool temDoctype = false;
+    for (pugi::xml_node n : doc.children()) temDoctype = temDoctype || n.type() == pugi::node_doctype;
+    const pugi::xml_node env = doc.document_element();
+    pugi::xml_node corpo;
+    for (pugi::xml_node n : env.children())
+        if (!corpo && eh(n, "Body", NsEnvelope)) corpo = n;
+    const auto filhosCorpo = corpo ? elementos(corpo) : std::vector<pugi::xml_node>{};
+    if (!lido || temDoctype || !eh(env, "Envelope", NsEnvelope) || !corpo || filhosCorpo.size() != 1)
+        return falhaCliente("Server was unable to read request.");
+    const pugi::xml_node op = filhosCorpo.front();
+    if (!eh(op, operacao, Namespace))
+        return falhaCliente("Server was unable to read request: the body does not hold " + operacao + ".");
+    if (operacao != "getRotasPer")
+        return xml(500, envelopeFalha("soap:Server", "Operação " + operacao + " não disponível neste serviço."));
 
-        pugi::xml_document doc;
-        const auto lido = doc.load_buffer(req.body.data(), req.body.size(), pugi::parse_default | pugi::parse_doctype);
-        bool temDoctype = false;
-        for (pugi::xml_node n : doc.children()) temDoctype = temDoctype || n.type() == pugi::node_doctype;
-        const pugi::xml_node env = doc.document_element();
-        pugi::xml_node corpo;
-        for (pugi::xml_node n : env.children())
-            if (!corpo && eh(n, "Body", NsEnvelope)) corpo = n;
-        const auto filhosCorpo = corpo ? elementos(corpo) : std::vector<pugi::xml_node>{};
-        if (!lido || temDoctype || !eh(env, "Envelope", NsEnvelope) || !eh(corpo, "Body", NsEnvelope) || filhosCorpo.size() != 1) {
-            falhaCliente("Server was unable to read request.");
-            registra(r);
-            return;
-        }
-        const pugi::xml_node op = filhosCorpo.front();
-        if (!eh(op, operacao, Namespace)) {
-            falhaCliente("Server was unable to read request: the body does not hold " + operacao + ".");
-            registra(r);
-            return;
-        }
-        r.operacao = operacao;
-        if (operacao != "getRotasPer") {
-            responde(500, envelopeFalha("soap:Server", "Operação " + operacao + " não disponível neste serviço."));
-            registra(r);
-            return;
-        }
-        const char* const esperados[] = {"SeacAut", "Lote", "status", "codRota", "dateI", "dateF"};
-        const auto params = elementos(op);
-        bool formaCerta = params.size() == 6;
-        for (size_t i = 0; formaCerta && i < 6; ++i) {
-            formaCerta = eh(params[i], esperados[i], Namespace) && elementos(params[i]).empty();
-            if (formaCerta) r.parametros[esperados[i]] = texto(params[i]);
-        }
-        if (!formaCerta) {
-            falhaCliente("getRotasPer espera SeacAut, Lote, status, codRota, dateI e dateF, nesta ordem, em http://tempuri.org/.");
-            registra(r);
-            return;
-        }
-        if (diaDe(r.parametros["dateI"]) < 0 || diaDe(r.parametros["dateF"]) < 0) {
-            responde(500, envelopeFalha("soap:Server", "Datas dateI e dateF devem estar em dd/mm/aaaa."));
-            registra(r);
-            return;
-        }
-        if (const std::string erro = confereAutenticacao(r.parametros["SeacAut"]); !erro.empty()) {
-            responde(500, envelopeFalha("soap:Server", erro));
-            registra(r);
-            return;
-        }
+    const char* const esperados[] = {"SeacAut", "Lote", "status", "codRota", "dateI", "dateF"};
+    std::map<std::string, std::string> parametros;
+    const auto params = elementos(op);
+    bool formaCerta = params.size() == 6;
+    for (size_t i = 0; formaCerta && i < 6; ++i) {
+        formaCerta = eh(params[i], esperados[i], Namespace) && elementos(params[i]).empty();
+        if (formaCerta) parametros[esperados[i]] = texto(params[i]);
+    }
+    if (!formaCerta)
+        return falhaCliente("getRotasPer espera SeacAut, Lote, status, codRota, dateI e dateF, nesta ordem, em http://tempuri.org/.");
+    if (diaDe(parametros["dateI"]) < 0 || diaDe(parametros["dateF"]) < 0)
+        return xml(500, envelopeFalha("soap:Server", "Datas dateI e dateF devem estar em dd/mm/aaaa."));
+    if (const std::string erro = confereAutenticacao(parametros["SeacAut"]); !erro.empty())
+        return xml(500, envelopeFalha("soap:Server", erro));
 
-        const RespostaVisilog resposta = proximaResposta(r.parametros["dateI"], r.parametros["dateF"]);
-        if (resposta.atrasoMs > 0) espera(resposta.atrasoMs);
-        switch (resposta.tipo) {
-        case RespostaVisilog::Tipo::Resultado: responde(200, envelopeResultado(operacao, resposta.texto)); break;
-        case RespostaVisilog::Tipo::FalhaSoap: responde(500, envelopeFalha("soap:Server", resposta.texto)); break;
-        case RespostaVisilog::Tipo::Http500:
-            responde(500, "<html><head><title>Runtime Error</title></head><body><h1>Server Error in '/Visilog_Rotas_PR_G' Application.</h1></body></html>",
-                     "text/html; charset=utf-8");
-            break;
-        }
-        registra(r);
-    });
+    const RespostaVisilog resposta = proximaResposta(parametros["dateI"], parametros["dateF"]);
+    RespostaFake r;
+    switch (resposta.tipo) {
+    case RespostaVisilog::Tipo::Resultado: r = xml(200, envelopeResultado(operacao, resposta.texto)); break;
+    case RespostaVisilog::Tipo::FalhaSoap: r = xml(500, envelopeFalha("soap:Server", resposta.texto)); break;
+    case RespostaVisilog::Tipo::Http500:
+        r = {500,
+             "<html><head><title>Runtime Error</title></head><body><h1>Server Error in '/Visilog_Rotas_PR_G' "
+             "Application.</h1></body></html>",
+             "text/html; charset=utf-8"};
+        break;
+    }
+    r.atrasoMs = resposta.atrasoMs;
+    return r;
 }
 
 } // namespace zepra::fakes

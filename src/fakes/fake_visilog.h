@@ -2,23 +2,19 @@
 // Stand-in for the Visilog routes web service on 127.0.0.1: the ASP.NET service
 // /Visilog_Rotas_PR_G/Service/VisiLog_Rotas_PRO_WS.asmx speaking SOAP 1.1 document/literal in
 // the namespace http://tempuri.org/. It serves its WSDL (GET ...asmx?wsdl) and getRotasPer,
-// checks the SOAPAction, the envelope and the authentication text exactly, and keeps a journal
-// of every request (method, target, headers, body) for the tests.
+// checks the SOAPAction, the envelope and the authentication text exactly; the recording server
+// keeps the journal of every request (method, target, headers, body) for the tests.
 //
 // getRotasPer answers, unless a test sets another answer: the demo route list when the period
 // dateI..dateF holds today's date, otherwise "[]".
-#include <condition_variable>
+#include "servidor_gravador.h"
+
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace zepra::fakes {
 
@@ -98,20 +94,15 @@ public:
 
 private:
     Configuracao config_;
-    std::unique_ptr<httplib::Server> servidor_;
-    std::thread thread_;
+    ServidorGravador servidor_;
     int porta_ = 0;
 
     mutable std::mutex mutex_;
-    std::condition_variable parado_;
-    bool parando_ = false;
     std::deque<RespostaVisilog> fila_;
     std::unique_ptr<RespostaVisilog> fixa_;
-    std::vector<RequisicaoVisilog> recebidas_;
 
-    void configuraRotas();
-    void registra(const RequisicaoVisilog& r);
-    void espera(int ms);
+    RespostaFake atendeGet(const RequisicaoGravada& req) const;
+    RespostaFake atendePost(const RequisicaoGravada& req);
     RespostaVisilog proximaResposta(const std::string& dateI, const std::string& dateF);
     std::string confereAutenticacao(const std::string& seacAut) const;
 };
