@@ -590,7 +590,8 @@ TEST_F(Http, NoFailureTextCarriesThePasswordTheTokenOrTheBody) {
         r.setJson(corpo);
         if (caso.tokenEmVezDeSenha) r.bearerToken = token;
         else r.basic = BasicCredentials{"usuario", senha};
-        r.timeoutMs = 300;
+        // only the slow answer may run into the time-out, however loaded the machine is
+        r.timeoutMs = caso.tipo == ErrorKind::Timeout ? 300 : 20000;
         r.maxBodyBytes = 1024;
         r.redirects = Redirects::SameHost;
         const Outcome o = perform(r);
