@@ -8,12 +8,12 @@ CREATE TABLE zepra_fis.empresa (
   cgc varchar(20),
   inscricao_estadual varchar(20),
   endereco varchar(100),
-  numero varchar(10),
+  numero varchar(20),
   complemento varchar(60),
   bairro varchar(60),
   cidade varchar(60),
   uf varchar(2),
-  cep varchar(10),
+  cep varchar(20),
   codigo_municipio_ibge integer,
   telefone varchar(20)
 );
@@ -34,7 +34,7 @@ CREATE TABLE zepra_fis.cte_viagem (
   numero_documento integer NOT NULL,
   serie varchar(3),
   data_emissao timestamp(0),
-  valor_prestacao_servico_total numeric(15,2) NOT NULL DEFAULT 0,
+  valor_prestacao_servico_total numeric NOT NULL DEFAULT 0,
   situacao varchar(1) NOT NULL DEFAULT 'A',
   chave_acesso varchar(44)
 );

@@ -52,10 +52,10 @@ CREATE TABLE zepra_mat.nota_saida (
   data_emissao date,
   uf_origem varchar(2),
   uf_destino varchar(2),
-  peso_bruto numeric(15,4) NOT NULL DEFAULT 0,
-  peso_liquido numeric(15,4) NOT NULL DEFAULT 0,
-  valor_total numeric(15,2) NOT NULL DEFAULT 0,
-  quantidade_volumes numeric(15,4) NOT NULL DEFAULT 0,
+  peso_bruto numeric NOT NULL DEFAULT 0,
+  peso_liquido numeric NOT NULL DEFAULT 0,
+  valor_total numeric NOT NULL DEFAULT 0,
+  quantidade_volumes numeric NOT NULL DEFAULT 0,
   situacao varchar(1) NOT NULL DEFAULT 'A'
 );
 CREATE INDEX nota_saida_romaneio_ix ON zepra_mat.nota_saida (sequencial_romaneio);

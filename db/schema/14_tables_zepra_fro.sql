@@ -27,8 +27,8 @@ CREATE TABLE zepra_fro.proprietario (
 CREATE TABLE zepra_fro.tipo_frota (
   codigo_tipo integer PRIMARY KEY,
   descricao varchar(60) NOT NULL,
-  capacidade_m3 numeric(15,3),
-  capacidade_kg numeric(15,3),
+  capacidade_m3 numeric,
+  capacidade_kg numeric,
   id_integracao_ravex varchar(50)
 );
 
@@ -44,9 +44,9 @@ CREATE TABLE zepra_fro.equipamento (
   id_bem integer,
   frota varchar(20),
   tipo_rodado varchar(2),
-  tara_kg numeric(15,3),
-  capacidade_carga numeric(15,2),
-  capacidade_m3 numeric(15,3),
+  tara_kg numeric,
+  capacidade_carga numeric,
+  capacidade_m3 numeric,
   id_integracao_ravex varchar(50),
   id_integracao_trafegus bigint
 );
@@ -92,7 +92,7 @@ CREATE TABLE zepra_fro.item_lancamento_despesa (
   sequencial_controle integer NOT NULL,
   sequencial_tipo_despesa integer NOT NULL,
   data_ocorrencia date,
-  valor_despesa numeric(15,2),
+  valor_despesa numeric,
   id_grupo_despesa integer,
   origem varchar(1),
   codigo_fornecedor integer,

@@ -17,7 +17,7 @@ CREATE TABLE zepra_nfe.nota_fiscal (
   serie varchar(3),
   data_emissao timestamp(0),
   chave_acesso varchar(44),
-  valor_total numeric(15,2),
+  valor_total numeric,
   situacao varchar(1) NOT NULL DEFAULT 'A',
   id_integracao_monitoramento bigint
 );
@@ -27,11 +27,11 @@ CREATE TABLE zepra_nfe.item_nota (
   id_item_nota integer PRIMARY KEY,
   id_nota_fiscal integer NOT NULL,
   sequencial_produto integer,
-  codigo_produto varchar(20),
+  codigo_produto varchar(60),
   descricao varchar(100),
-  unidade varchar(6),
-  quantidade numeric(15,4),
-  valor_unitario numeric(15,4),
+  unidade varchar(10),
+  quantidade numeric,
+  valor_unitario numeric,
   id_integracao_monitoramento bigint
 );
 CREATE INDEX item_nota_nota_ix ON zepra_nfe.item_nota (id_nota_fiscal);

@@ -258,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoItem{"modo_nulo_nao_e_expedido", "7101", "2", "3", "9", nullptr, "1", 1, nullptr, "P",
                  "2.000", "2.00", "9.00", 2, "3.00"},
         CasoItem{"negativo", "7103", "-12.5", nullptr, nullptr, nullptr, "1", 0, nullptr, "P",
-                 "-12.500", "1.00", "-12.50", -12.5, "1.00"}),
+                 "-12.500", "1.00", "-12.50", -12.5, "1.00"},
+        // the ERP's values with all their digits: a unit price of six decimals, a unit type of
+        // two letters (not "U")
+        CasoItem{"preco_unitario_de_seis_casas", "7101", "1000000", nullptr, nullptr, nullptr,
+                 "0.000639", 0, nullptr, "P", "1000000.000", "1000000.00", "639.00", 1000000,
+                 "1000000.00"},
+        CasoItem{"unidade_de_duas_letras", "7102", "5", nullptr, nullptr, nullptr, "2", 0, nullptr,
+                 "CX", "5.000", "1.00", "10.00", 0, "1.00"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Consultas, DivisionByZeroOfRuleQReachesTheCaller) {

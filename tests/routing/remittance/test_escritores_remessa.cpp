@@ -170,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(Variantes, Pedidos,
                              return info.param == Itens::PorPedido ? "por_pedido" : "todos";
                          });
 
+// A product code as long as the ERP holds it is cut to the 15 positions of the item group; the
+// rest of the file does not change.
+TEST_F(Escritores, LongProductCodeIsCutInTheItemGroup) {
+    conn.execute("UPDATE zepra_ven.produto SET codigo_produto = '3001-FRANGO-INTEIRO-CONGELADO'"
+                 " WHERE sequencial_produto = 7103");
+    const auto r = ExportaPedidosPathFind(conn, ui, pasta(), 70, q.qryRemessaPedido,
+                                          q.qryRemessaItensPedidos);
+    ASSERT_TRUE(r.completo);
+    QByteArray esperado = Esperado("pathfind_pedidos.txt");
+    ASSERT_GT(esperado.count("3001           "), 0);
+    esperado.replace("3001           ", "3001-FRANGO-INT");
+    EXPECT_TRUE(MesmosBytes(esperado, LeArquivo(r.caminho)));
+}
+
 // ---- names -----------------------------------------------------------------------------
 
 TEST_F(Escritores, DatedNamesNeverOverwrite) {
