@@ -47,8 +47,8 @@ public:
     static constexpr const char* CnpjVariasHabilitada = "40.710.733/0001-34";  ///< 1007: 112 -> 0
     static constexpr const char* CnpjVariasBloqueada = "41.011.033/0001-14";   ///< 1010: 112 -> 1
     static constexpr const char* CnpjExcecao = "41.111.133/0001-12";         ///< 1011: exception text
-    static constexpr const char* CnpjLento = "99.100.100/0001-91";           ///< 111 after the slow delay
-    static constexpr const char* CnpjGrande = "99.200.200/0001-72";          ///< 112 over 4000 characters
+    static constexpr const char* CnpjLento = "99.100.100/0001-57";           ///< 111 after the slow delay
+    static constexpr const char* CnpjGrande = "99.200.200/0001-55";          ///< 112 over 4000 characters
     static constexpr const char* Caminho = "/ManagerAPIWeb/nfe/conscad";
 
     FakeNfeManager();

@@ -1,5 +1,6 @@
 #include "sefaz.h"
 
+#include "documento.h"
 #include "http_get.h"
 #include "tags_xml.h"
 
@@ -108,9 +109,12 @@ QString FormataCep(const QString& cep) {
     return cep.left(5) + u'-' + cep.mid(5);
 }
 
-int TF_SEFAZ::ConsultaCNPJ(const QString& CNPJ, const QString& UF, double /*CodigoEmpresa*/) {
+int TF_SEFAZ::ConsultaCNPJ(const QString& CNPJ, const QString& UFInformada, double /*CodigoEmpresa*/) {
     XMLCadastro = TXMLCadastro{};
     Resultado = -1;
+    // nothing malformed goes to the service or into the cache
+    ValidaConsulta(CNPJ, UFInformada);
+    const QString UF = NormalizaUf(UFInformada);
 
     TXMLCadastro cadastro;
     try {
@@ -206,10 +210,11 @@ void TF_SEFAZ::ConsultaCadastro(const QString& CNPJ, const QString& UF, TXMLCada
     }
 }
 
-void TF_SEFAZ::LeCadastro(const QString& resposta, TXMLCadastro& cadastro) {
-    if (resposta.trimmed().isEmpty()) throw std::runtime_error(MsgRespostaVazia.toStdString());
+void LeResposta(const QString& resposta, TXMLCadastro& cadastro) {
+    if (resposta.trimmed().isEmpty()) throw std::runtime_error(TF_SEFAZ::MsgRespostaVazia.toStdString());
     const QString problema = problemaXml(resposta);
-    if (!problema.isEmpty()) throw std::runtime_error(MsgRespostaInvalida.arg(problema).toStdString());
+    if (!problema.isEmpty())
+        throw std::runtime_error(TF_SEFAZ::MsgRespostaInvalida.arg(problema).toStdString());
 
     const QString infCad = GetValueTag(QStringLiteral("infCad"), resposta);
     LeCamposInfCad(infCad, cadastro, true, FindString(QStringLiteral("<xMun>"), resposta));
@@ -217,8 +222,11 @@ void TF_SEFAZ::LeCadastro(const QString& resposta, TXMLCadastro& cadastro) {
     cadastro.MotivoRetorno = leTagDecodificada(QStringLiteral("xMotivo"), resposta);
     cadastro.CEP = SoNumeros(cadastro.CEP);
     if (cadastro.SituacaoRetorno.isEmpty() && cadastro.MotivoRetorno.isEmpty())
-        cadastro.MotivoRetorno = MsgRespostaSemSituacao;
+        cadastro.MotivoRetorno = TF_SEFAZ::MsgRespostaSemSituacao;
+}
 
+void TF_SEFAZ::LeCadastro(const QString& resposta, TXMLCadastro& cadastro) {
+    LeResposta(resposta, cadastro);
     if ((cadastro.Cidade.isEmpty() || cadastro.Cidade == u"-") &&
         FindString(QStringLiteral("<cMun>"), resposta))
         cadastro.Cidade = CidadePeloIbge(leTag(QStringLiteral("cMun"), resposta), cadastro.UF);
@@ -238,6 +246,7 @@ QString TF_SEFAZ::BuscaNoServico(const QString& base, const QString& grupo,
     req.usuario = usuario.toStdString();
     req.senha = senha.toStdString();
     req.tempoLimiteMs = TempoLimiteLeituraMs;
+    req.tamanhoMaximo = TamanhoMaximoResposta;
     req.aoAguardar = AoAguardarResposta;
     return TextoDoCorpo(ExecutaGet(req));
 }

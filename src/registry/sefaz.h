@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 namespace zepra::registry {
@@ -45,6 +46,9 @@ public:
     static const QString MsgRespostaInvalida;  ///< "%1" = the parser's reason
     static constexpr long TempoLimitePadraoMs = 12000;
     static constexpr int TamanhoMaximoCache = 4000;
+    /// Largest answer accepted from the service (real answers are a few kilobytes); a
+    /// larger one is a failure (-1 with the reason), so no occurrence stores more than this.
+    static constexpr std::size_t TamanhoMaximoResposta = 1024 * 1024;
 
     explicit TF_SEFAZ(const db::Connection& conn);
 
@@ -61,10 +65,12 @@ public:
     std::function<void()> AoAguardarResposta;
 
     /// 0 = enabled, 1 = not enabled, -1 = no registration answer (another answer code, a
-    /// service exception, a failed connection, a time-out, an HTTP error, no settings), with
-    /// the reason in XMLCadastro.MotivoRetorno. The company code is not used: the service
-    /// settings are those of the session's current company. Database errors of the cache
-    /// statements and of the client lookup propagate.
+    /// service exception, a failed connection, a time-out, an HTTP error, an answer over
+    /// TamanhoMaximoResposta, no settings), with the reason in XMLCadastro.MotivoRetorno. The
+    /// company code is not used: the service settings are those of the session's current
+    /// company. A CNPJ/CPF with a bad form or check digits, or a state that is not one of the
+    /// 27, throws DocumentoInvalido before anything is looked up or sent. Database errors of
+    /// the cache statements and of the client lookup propagate.
     int ConsultaCNPJ(const QString& CNPJ, const QString& UF, double CodigoEmpresa);
 
     /// The request address for the settings (exposed for tests of its form).
@@ -87,6 +93,11 @@ private:
 /// the town (xMun) only when `leMunicipio`. Names, street, complement, district and town are
 /// HTML-entity-decoded; values are trimmed; CEP as written.
 void LeCamposInfCad(const QString& infCad, TXMLCadastro& cadastro, bool endereco, bool leMunicipio);
+
+/// Reads a service answer into the record (fields of the first infCad, cStat, xMotivo, the
+/// digits of CEP); throws std::runtime_error with the reason for an empty answer or one that
+/// is not well-formed XML. The town is not looked up from its IBGE code here.
+void LeResposta(const QString& resposta, TXMLCadastro& cadastro);
 
 /// "-" after the fifth character of a non-empty postal code.
 QString FormataCep(const QString& cep);

@@ -5,6 +5,9 @@
 namespace zepra::registry {
 namespace {
 
+// Longest name of a reference between '&' and ';' ("&#x10FFFF;", "&thinsp;").
+constexpr qsizetype ReferenciaMaxima = 12;
+
 // Position just after the opening tag of `tag` found at or after `from`, -1 when none;
 // `fim` receives whether the tag closes itself (<tag/>).
 qsizetype abreTag(const QString& tag, const QString& texto, qsizetype from, bool& vazio,
@@ -99,14 +102,16 @@ QString DecodificaEntidadesHtml(const QString& texto) {
     saida.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size();) {
         const QChar c = texto.at(i);
-        const qsizetype pv = c == u'&' ? texto.indexOf(u';', i + 1) : -1;
-        // references are short; a lone '&' far from any ';' stays as it is
-        if (pv < 0 || pv - i > 12) {
+        // references are short: the ';' is looked for only that far, so a text full of lone
+        // '&' costs one short look each, not a search to the end of the text
+        const qsizetype pv =
+            c == u'&' ? QStringView(texto).mid(i + 1, ReferenciaMaxima).indexOf(u';') : -1;
+        if (pv < 0) {
             saida += c;
             ++i;
             continue;
         }
-        const QString nome = texto.mid(i + 1, pv - i - 1);
+        const QString nome = texto.mid(i + 1, pv);
         bool ok = false;
         char32_t codigo = 0;
         if (nome.startsWith(u'#')) {
@@ -127,7 +132,7 @@ QString DecodificaEntidadesHtml(const QString& texto) {
             continue;
         }
         saida += QString::fromUcs4(&codigo, 1);
-        i = pv + 1;
+        i += pv + 2;
     }
     return saida;
 }

@@ -62,12 +62,29 @@ TEST_F(CliConsultaSefaz, PrintsResultReasonAndFields) {
 
 TEST_F(CliConsultaSefaz, NoSettingsForTheChosenCompany) {
     // no registration answer (-1) is a failed query: a nightly run must notice it
-    auto r = roda({"--empresa", "2", "consulta-sefaz", "--cnpj", "1", "--uf", "SP"});
+    auto r = roda({"--empresa", "2", "consulta-sefaz", "--cnpj", FakeNfeManager::CnpjHabilitado, "--uf", "SP"});
     EXPECT_EQ(r.codigo, 1) << r.err;
     EXPECT_NE(r.err.find("Erro: a consulta não obteve resposta de cadastro (resultado -1)"),
               std::string::npos) << r.err;
     EXPECT_NE(r.out.find("resultado: -1 (sem resposta de cadastro)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("motivo: Parametros NFE não configurado para a empresa\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliConsultaSefaz, MalformedNumberOrStateFailsWithTheReasonAndSendsNothing) {
+    servico->zeraContagem();
+    struct Caso {
+        const char *cnpj, *uf, *motivo;
+    };
+    for (const Caso& c : {Caso{"1", "SP", "CNPJ/CPF deve ter 14 posições"},
+                          Caso{"40.110.133/0001-36", "SP", "CNPJ com dígitos verificadores inválidos"},
+                          Caso{FakeNfeManager::CnpjHabilitado, "ZZ", "UF inválida"}}) {
+        auto r = roda({"consulta-sefaz", "--cnpj", c.cnpj, "--uf", c.uf});
+        EXPECT_EQ(r.codigo, 1) << r.err;
+        EXPECT_NE(r.err.find(std::string("Erro: Consulta à SEFAZ não enviada: ") + c.motivo), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out.find("resultado:"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(servico->total(), 0);
 }
 
 TEST_F(CliConsultaSefaz, UnknownCompanyIsRefusedBeforeAnyRequest) {

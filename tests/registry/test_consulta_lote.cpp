@@ -187,6 +187,55 @@ TEST_F(ConsultaLote, ServiceDownMeansIsentoAndTheOrdersStayTicked) {
     EXPECT_EQ(contar("SELECT count(*) FROM zepra_ven.pedido WHERE situacao_sintegra = 'H'"), 3);
 }
 
+TEST_F(ConsultaLote, AMalformedClientNumberOrStateGivesTheErrorRowAndNoRequest) {
+    conn.executeScript(
+        "UPDATE zepra_fin.cliente SET cgc = '40.110.133/0001-36' WHERE codigo_cliente = 1001;"  // check digit
+        "UPDATE zepra_fin.cliente SET cgc = '40.710.733/0001-34;x' WHERE codigo_cliente = 1007;");
+    // a client abroad: its state is no federal unit
+    conn.executeScript("INSERT INTO zepra_mat.estado (uf, nome) VALUES ('EX', 'Exterior');"
+                       "UPDATE zepra_fin.cliente SET uf = 'EX' WHERE codigo_cliente = 1011;");
+    localiza(routing::PaginaPedidos::Pendentes);
+    ASSERT_EQ(janela->Q_Pedidos.rowCount(), 9u);
+    marca({1, 4, 6, 2});
+    auto c = consulta();
+    c->gerenciaConsultaClienteSefaz();
+    const QString erro = "***ERRO NA CONSULTA A SEFAZ***";
+    EXPECT_EQ(linhas(*c), (std::vector<Linha>{
+                              {1, "    1001-CARLOS", erro, nao, "Red"},
+                              {2, QString::fromUtf8("    1002-OLIVEIRA REPRESENTAÇÕES"), bloq, "SIM", "Red"},
+                              {4, "    1007-CARLOS", erro, nao, "Red"},
+                              {6, "    1011-CARLOS", erro, nao, "Red"},
+                          }));
+    EXPECT_EQ(servico->total(), 1) << "only the well-formed client was queried";
+    EXPECT_EQ(marcados(), (std::vector<long long>{1, 4, 6})) << "failed orders stay ticked, the blocked one not";
+    const auto s = situacoes();
+    EXPECT_EQ(s.at(1), "-");
+    EXPECT_EQ(s.at(4), "-");
+    EXPECT_EQ(s.at(6), "-");
+    EXPECT_EQ(contar("SELECT count(*) FROM zepra_fin.ocorrencia_cliente WHERE codigo_cliente <> 1002"), 0);
+    EXPECT_EQ(contar("SELECT count(*) FROM zepra.cache_cadastro WHERE cnpj <> '40.210.233/0001-33'"), 0);
+    ASSERT_EQ(ui.logs.size(), 3u);
+    EXPECT_TRUE(ui.logs[0].text.contains(QString::fromUtf8("dígitos verificadores"))) << ui.logs[0].text.toStdString();
+    EXPECT_TRUE(ui.logs[1].text.contains(QString::fromUtf8("caracteres"))) << ui.logs[1].text.toStdString();
+    EXPECT_TRUE(ui.logs[2].text.contains(QString::fromUtf8("UF inválida"))) << ui.logs[2].text.toStdString();
+}
+
+TEST_F(ConsultaLote, AnAnswerOverTheSizeLimitIsIsentoAndNothingOfItIsStored) {
+    std::string xml = servico->respostaPadrao(FakeNfeManager::CnpjHabilitado, "SP").corpo;
+    xml.insert(xml.rfind("</retConsCad>"), "<obs>" + std::string(2 * 1024 * 1024, 'x') + "</obs>");
+    fakes::RespostaFake grande;
+    grande.corpo = xml;
+    servico->defineResposta(FakeNfeManager::CnpjHabilitado, grande);
+    marca({1});
+    auto c = consulta();
+    c->gerenciaConsultaClienteSefaz();
+    EXPECT_EQ(linhas(*c), (std::vector<Linha>{{1, "    1001-CARLOS", isento, nao, "Green"}}));
+    EXPECT_EQ(contar("SELECT count(*) FROM zepra_fin.ocorrencia_cliente"
+                     " WHERE codigo_cliente = 1001 AND nome_arquivo IS NULL AND arquivo IS NULL"), 1);
+    EXPECT_EQ(contar("SELECT count(*) FROM zepra_fin.ocorrencia_cliente WHERE arquivo IS NOT NULL"), 0);
+    EXPECT_EQ(marcados(), (std::vector<long long>{1}));
+}
+
 TEST_F(ConsultaLote, RowColours) {
     auto c = consulta();
     for (const char* cor : std::vector<const char*>{"Green", " Red ", "clBlack", "", nullptr})

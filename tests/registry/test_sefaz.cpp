@@ -1,4 +1,5 @@
 // The taxpayer registry query against the fake NF-e manager service.
+#include "registry/documento.h"
 #include "registry/http_get.h"
 #include "registry/sefaz.h"
 #include "registry/tags_xml.h"
@@ -32,7 +33,7 @@ RespostaFake corpo(std::string texto, int status = 200) {
 Inscricao inscricao(std::string ie, std::string cSit, bool ender = true) {
     Inscricao i;
     i.IE = std::move(ie);
-    i.CNPJ = "55666777000188";
+    i.CNPJ = "55666777000181";
     i.UF = "MG";
     i.cSit = std::move(cSit);
     i.xNome = "LOJA " + i.IE;
@@ -68,13 +69,102 @@ TEST_F(RegistroConsulta, RequestCarriesTheSettingsHeadersAndCredentials) {
 }
 
 TEST_F(RegistroConsulta, ValuesWithQueryCharactersCannotChangeTheRequest) {
+    // the queried number cannot carry such characters (it is checked first); the settings can
+    const QString grupo = q("1/2&UF=XX#x y+ç%");
+    apontaServico("127.0.0.1", servico->porta(), grupo, "demo", "demo");
     TF_SEFAZ sefaz(conn);
-    const QString cnpj = q("1/2&UF=XX#x y+ç%");
-    EXPECT_EQ(sefaz.ConsultaCNPJ(cnpj, "MG", 1), -1);
+    EXPECT_EQ(sefaz.ConsultaCNPJ(FakeNfeManager::CnpjHabilitado, "MG", 1), -1);
     const auto r = servico->ultima();
-    EXPECT_EQ(r.parametros.at("CNPJConsCad"), cnpj.toStdString());
+    EXPECT_EQ(r.parametros.at("grupo"), grupo.toStdString());
+    EXPECT_EQ(r.cabecalhos.at("grupo"), grupo.toStdString());
+    EXPECT_EQ(r.parametros.at("CNPJConsCad"), FakeNfeManager::CnpjHabilitado);
     EXPECT_EQ(r.parametros.at("UF"), "MG");
     EXPECT_EQ(r.parametros.size(), 4u);
+}
+
+// ---- what is checked before a query leaves -------------------------------------------------
+
+struct CasoDocumento {
+    const char* nome;
+    const char* documento;
+    const char* problemaContem;  ///< nullptr: accepted
+};
+
+class RegistroDocumento : public ::testing::TestWithParam<CasoDocumento> {};
+
+TEST_P(RegistroDocumento, FormAndCheckDigits) {
+    const auto& caso = GetParam();
+    const QString problema = registry::ProblemaDocumento(q(caso.documento));
+    if (!caso.problemaContem) {
+        EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
+    } else {
+        EXPECT_TRUE(problema.contains(q(caso.problemaContem))) << problema.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RegistroDocumento,
+    ::testing::Values(
+        CasoDocumento{"cnpj_formatado", "40.110.133/0001-35", nullptr},
+        CasoDocumento{"cnpj_so_digitos", "40110133000135", nullptr},
+        CasoDocumento{"cnpj_com_espacos_em_volta", " 40.110.133/0001-35 ", nullptr},
+        CasoDocumento{"cnpj_primeiro_dv_zero", "11.222.333/0001-81", nullptr},
+        CasoDocumento{"cnpj_alfanumerico", "12.ABC.345/01DE-35", nullptr},
+        CasoDocumento{"cpf_formatado", "111.456.789-20", nullptr},
+        CasoDocumento{"cpf_so_digitos", "52998224725", nullptr},
+        CasoDocumento{"cnpj_primeiro_dv_errado", "40.110.133/0001-45", "dígitos verificadores"},
+        CasoDocumento{"cnpj_segundo_dv_errado", "40.110.133/0001-36", "dígitos verificadores"},
+        CasoDocumento{"cnpj_alfanumerico_dv_errado", "12.ABC.345/01DE-36", "dígitos verificadores"},
+        CasoDocumento{"cnpj_letra_no_dv", "12.ABC.345/01DE-3A", "letras"},
+        CasoDocumento{"cnpj_letra_minuscula", "12.abc.345/01DE-35", "caracteres"},
+        CasoDocumento{"cpf_dv_errado", "529.982.247-26", "dígitos verificadores"},
+        CasoDocumento{"cpf_com_letra", "5299822472A", "letras"},
+        CasoDocumento{"zeros", "00.000.000/0000-00", "repetido"},
+        CasoDocumento{"cpf_repetido", "111.111.111-11", "repetido"},
+        CasoDocumento{"curto", "4011013300013", "14 posições"},
+        CasoDocumento{"longo", "401101330001350", "14 posições"},
+        CasoDocumento{"caracteres_de_consulta", "1/2&UF=XX#x y+ç%", "caracteres"},
+        CasoDocumento{"espaco_no_meio", "40.110.133 0001-35", "caracteres"},
+        CasoDocumento{"vazio", "   ", "não informado"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(RegistroUf, OneOfTheTwentySevenUnits) {
+    for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", " sp ", "Mg"})
+        EXPECT_TRUE(registry::ProblemaUf(uf).isEmpty()) << uf;
+    for (const char* uf : {"", "  ", "XX", "EX", "S P", "SPX", "S", "S\nP", "35"})
+        EXPECT_FALSE(registry::ProblemaUf(uf).isEmpty()) << uf;
+    EXPECT_EQ(registry::NormalizaUf(" sp "), "SP");
+}
+
+TEST_F(RegistroConsulta, MalformedNumberOrStateIsRefusedBeforeAnyLookupOrRequest) {
+    struct Caso {
+        const char *cnpj, *uf, *motivoContem;
+    };
+    for (const Caso& caso : {Caso{"40.110.133/0001-36", "SP", "dígitos verificadores"},
+                             Caso{"40.110.133/0001", "SP", "14 posições"},
+                             Caso{"40.110.133/0001-35", "XX", "UF inválida"},
+                             Caso{"40.110.133/0001-35", "", "UF não informada"}}) {
+        TF_SEFAZ sefaz(conn);
+        try {
+            sefaz.ConsultaCNPJ(caso.cnpj, caso.uf, 1);
+            ADD_FAILURE() << caso.cnpj << " " << caso.uf << " was queried";
+        } catch (const registry::DocumentoInvalido& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.motivoContem), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Consulta à SEFAZ não enviada: ", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(sefaz.Resultado, -1);
+        EXPECT_TRUE(sefaz.XMLCadastro.XML.isEmpty());
+    }
+    EXPECT_EQ(servico->total(), 0);
+    EXPECT_EQ(conn.queryValue("SELECT count(*) FROM zepra.cache_cadastro").toLongLong(), 0);
+}
+
+TEST_F(RegistroConsulta, StateIsSentAndCachedInCapitals) {
+    TF_SEFAZ sefaz(conn);
+    ASSERT_EQ(sefaz.ConsultaCNPJ(FakeNfeManager::CnpjHabilitado, " sp ", 1), 0);
+    EXPECT_EQ(servico->ultima().parametros.at("UF"), "SP");
+    EXPECT_EQ(conn.queryValue("SELECT uf FROM zepra.cache_cadastro").toString(), "SP");
 }
 
 TEST_F(RegistroConsulta, SettingsOfTheSessionCompanyNotOfTheGivenOne) {
@@ -150,12 +240,12 @@ TEST_F(RegistroConsulta, AnswersInLatin1OrWithNamedHtmlEntitiesAreRead) {
     for (const auto& caso : casos) {
         Inscricao i = inscricao("123", "1");
         i.xNome = caso.xNome;
-        RespostaFake r = corpo(RetConsCad("111", "ok", "MG", "55666777000188", {i}));
+        RespostaFake r = corpo(RetConsCad("111", "ok", "MG", "55666777000181", {i}));
         r.tipo = caso.tipo;
-        servico->defineResposta("55.666.777/0001-88", r);
+        servico->defineResposta("55.666.777/0001-81", r);
         conn.execute("DELETE FROM zepra.cache_cadastro");
         TF_SEFAZ sefaz(conn);
-        EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), 0)
+        EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), 0)
             << caso.nome << ": " << sefaz.XMLCadastro.MotivoRetorno.toStdString();
         EXPECT_EQ(sefaz.XMLCadastro.Nome, q("PADARIA PÃO & CIA")) << caso.nome;
     }
@@ -177,10 +267,10 @@ TEST_F(RegistroConsulta, TownLookupNeedsTheCodeAndTheStateAndSurvivesAnOddCode) 
         i.UF = caso.uf;
         i.cMun = caso.cMun;
         i.xMun = caso.xMun;
-        servico->defineResposta("55.666.777/0001-88", corpo(RetConsCad("111", "ok", caso.uf, "55666777000188", {i})));
+        servico->defineResposta("55.666.777/0001-81", corpo(RetConsCad("111", "ok", caso.uf, "55666777000181", {i})));
         conn.execute("DELETE FROM zepra.cache_cadastro");
         TF_SEFAZ sefaz(conn);
-        EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", QString::fromStdString(caso.uf), 1), 0)
+        EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", QString::fromStdString(caso.uf), 1), 0)
             << caso.cMun << " " << sefaz.XMLCadastro.MotivoRetorno.toStdString();
         EXPECT_EQ(sefaz.XMLCadastro.Cidade, q(caso.cidade)) << caso.cMun << "/" << caso.uf;
     }
@@ -239,12 +329,12 @@ TEST_P(RegistroVarias, WalkDecidesOnTheFirstEnabledOrTheClientsRegistration) {
     const auto& caso = GetParam();
     if (caso.ieCliente)
         conn.execute("INSERT INTO zepra_fin.cliente (codigo_cliente, razao_social, tipo_pessoa, cgc,"
-                     " inscricao_estadual) VALUES (2001, 'CLIENTE', 'J', '55.666.777/0001-88', :ie)",
+                     " inscricao_estadual) VALUES (2001, 'CLIENTE', 'J', '55.666.777/0001-81', :ie)",
                      {{"ie", caso.ieCliente}});
-    servico->defineResposta("55.666.777/0001-88",
-                            corpo(RetConsCad("112", "varias", "MG", "55666777000188", caso.inscricoes)));
+    servico->defineResposta("55.666.777/0001-81",
+                            corpo(RetConsCad("112", "varias", "MG", "55666777000181", caso.inscricoes)));
     TF_SEFAZ sefaz(conn);
-    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), caso.resultado);
+    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), caso.resultado);
     EXPECT_EQ(sefaz.XMLCadastro.IE, caso.ieFinal);
     EXPECT_EQ(sefaz.XMLCadastro.SituacaoRetorno, "112");
 }
@@ -261,11 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(RegistroConsulta, WalkKeepsTheAddressOfAnEarlierElementWhenOneHasNone) {
-    servico->defineResposta("55.666.777/0001-88",
-                            corpo(RetConsCad("112", "varias", "MG", "55666777000188",
+    servico->defineResposta("55.666.777/0001-81",
+                            corpo(RetConsCad("112", "varias", "MG", "55666777000181",
                                              {inscricao("111", "0"), inscricao("222", "1", false)})));
     TF_SEFAZ sefaz(conn);
-    ASSERT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), 0);
+    ASSERT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), 0);
     const auto& c = sefaz.XMLCadastro;
     EXPECT_EQ(c.IE, "222");
     EXPECT_EQ(c.Nome, "LOJA 222");
@@ -326,14 +416,48 @@ TEST_F(RegistroConsulta, AnswerOver4000CharactersIsUsedButNotCached) {
 }
 
 TEST_F(RegistroConsulta, AnswerOfExactly4000CharactersIsCached) {
-    std::string xml = RetConsCad("111", "", "MG", "55666777000188", {inscricao("111", "1")});
+    std::string xml = RetConsCad("111", "", "MG", "55666777000181", {inscricao("111", "1")});
     const std::string fim = "</retConsCad>";
     xml.insert(xml.size() - fim.size(), "<obs>" + std::string(4000 - xml.size() - 11, 'x') + "</obs>");
     ASSERT_EQ(xml.size(), 4000u);
-    servico->defineResposta("55.666.777/0001-88", corpo(xml));
+    servico->defineResposta("55.666.777/0001-81", corpo(xml));
     TF_SEFAZ sefaz(conn);
-    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), 0);
-    EXPECT_EQ(linhasCache("55.666.777/0001-88"), 1);
+    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), 0);
+    EXPECT_EQ(linhasCache("55.666.777/0001-81"), 1);
+}
+
+TEST_F(RegistroConsulta, AnswerOverTheSizeLimitIsRefusedWithItsReasonAndNotKept) {
+    const std::string completo = RetConsCad("111", "ok", "MG", "55666777000181", {inscricao("111", "1")});
+    auto comTamanho = [&completo](size_t tamanho) {
+        std::string xml = completo;
+        const size_t onde = xml.rfind("</retConsCad>");
+        xml.insert(onde, "<obs>" + std::string(tamanho - completo.size() - 11, 'x') + "</obs>");
+        return xml;
+    };
+    servico->defineResposta("55.666.777/0001-81", corpo(comTamanho(TF_SEFAZ::TamanhoMaximoResposta)));
+    TF_SEFAZ sefaz(conn);
+    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), 0) << "an answer of exactly the limit is read";
+    EXPECT_EQ(static_cast<size_t>(sefaz.XMLCadastro.XML.size()), TF_SEFAZ::TamanhoMaximoResposta);
+
+    servico->defineResposta("55.666.777/0001-81", corpo(comTamanho(50 * 1024 * 1024)));
+    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), -1);
+    EXPECT_EQ(sefaz.XMLCadastro.MotivoRetorno,
+              q("A resposta do serviço NF-e passou do limite de 1 MB e foi descartada."));
+    EXPECT_TRUE(sefaz.XMLCadastro.XML.isEmpty()) << "nothing of it is kept to be stored";
+    EXPECT_TRUE(sefaz.XMLCadastro.SituacaoRetorno.isEmpty());
+    EXPECT_EQ(linhasCache("55.666.777/0001-81"), 0);
+}
+
+TEST_F(RegistroConsulta, NamesFullOfLoneAmpersandsAreReadInOnePass) {
+    // no ';' anywhere: every '&' is a candidate reference that must not be searched to the end
+    Inscricao i = inscricao("123", "1");
+    std::string nome;
+    while (nome.size() < 900 * 1024) nome += "&#1&amp&#x&";
+    i.xNome = nome + "&amp;FIM";
+    servico->defineResposta("55.666.777/0001-81", corpo(RetConsCad("111", "ok", "MG", "55666777000181", {i})));
+    TF_SEFAZ sefaz(conn);
+    ASSERT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), 0) << sefaz.XMLCadastro.MotivoRetorno.toStdString();
+    EXPECT_EQ(sefaz.XMLCadastro.Nome, QString::fromStdString(nome + "&FIM"));
 }
 
 // ---- failures: -1 with the reason ----------------------------------------------------------
@@ -350,10 +474,10 @@ TEST_F(RegistroConsulta, ExceptionAnswerLosesItsMarkers) {
 }
 
 TEST_F(RegistroConsulta, ExceptionMarkersAreRemovedIgnoringCase) {
-    servico->defineResposta("55.666.777/0001-88",
+    servico->defineResposta("55.666.777/0001-81",
                             corpo("java.lang.EXCEPTION: <cStat>999</cStat> exception; a|b"));
     TF_SEFAZ sefaz(conn);
-    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), -1);
+    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), -1);
     EXPECT_EQ(sefaz.XMLCadastro.MotivoRetorno, "java.lang.: <cStat>999</cStat>  ab");
     EXPECT_TRUE(sefaz.XMLCadastro.SituacaoRetorno.isEmpty());
 }
@@ -369,16 +493,16 @@ class RegistroFalhas : public RegistroTeste, public ::testing::WithParamInterfac
 
 TEST_P(RegistroFalhas, BadAnswersGiveMinusOneWithAReasonAndAreNotCached) {
     const auto& caso = GetParam();
-    servico->defineResposta("55.666.777/0001-88", corpo(caso.corpo, caso.status));
+    servico->defineResposta("55.666.777/0001-81", corpo(caso.corpo, caso.status));
     TF_SEFAZ sefaz(conn);
-    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-88", "MG", 1), -1);
+    EXPECT_EQ(sefaz.ConsultaCNPJ("55.666.777/0001-81", "MG", 1), -1);
     EXPECT_TRUE(sefaz.XMLCadastro.MotivoRetorno.contains(q(caso.motivoContem)))
         << sefaz.XMLCadastro.MotivoRetorno.toStdString();
     EXPECT_TRUE(sefaz.XMLCadastro.SituacaoRetorno.isEmpty());
-    EXPECT_EQ(linhasCache("55.666.777/0001-88"), 0);
+    EXPECT_EQ(linhasCache("55.666.777/0001-81"), 0);
 }
 
-const std::string completa = RetConsCad("111", "ok", "MG", "55666777000188", {inscricao("111", "1")});
+const std::string completa = RetConsCad("111", "ok", "MG", "55666777000181", {inscricao("111", "1")});
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, RegistroFalhas,
@@ -540,6 +664,20 @@ TEST(RegistroTags, HtmlEntities) {
     for (const auto& c : casos)
         EXPECT_EQ(registry::DecodificaEntidadesHtml(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.saida))
             << c.entrada;
+}
+
+TEST(RegistroTags, HostileAmpersandsAreDecodedInOnePass) {
+    struct Caso {
+        const char* nome;
+        std::string padrao;
+    };
+    for (const Caso& c : {Caso{"e_comercial", "&"}, Caso{"numerica", "&#1"}, Caso{"hexadecimal", "&#x"},
+                          Caso{"nomeada_sem_ponto_e_virgula", "&amp"}, Caso{"longa", "&abcdefghijklmnop"}}) {
+        std::string entrada;
+        while (entrada.size() < 4 * 1024 * 1024) entrada += c.padrao;
+        const QString texto = QString::fromStdString(entrada);
+        EXPECT_EQ(registry::DecodificaEntidadesHtml(texto + "&eacute;"), texto + QString::fromUtf8("é")) << c.nome;
+    }
 }
 
 TEST(RegistroTags, PostalCodeDash) {
