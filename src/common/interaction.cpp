@@ -9,8 +9,11 @@
 
 namespace zepra {
 
-bool ScriptedInteraction::confirm(const QString& text) {
+bool ScriptedInteraction::confirm(const QString& text) { return ask(MessageKind::Confirmation, text); }
+
+bool ScriptedInteraction::ask(MessageKind kind, const QString& text) {
     questions.push_back(text);
+    questionKinds.push_back(kind);
     if (confirmAnswers.empty()) return defaultConfirm;
     bool a = confirmAnswers.front();
     confirmAnswers.pop_front();
@@ -71,8 +74,10 @@ std::string naTela(const QString& text) {
 
 } // namespace
 
-bool ConsoleInteraction::confirm(const QString& text) {
-    std::cerr << kindName(MessageKind::Confirmation).toStdString() << ": " << naTela(text);
+bool ConsoleInteraction::confirm(const QString& text) { return ask(MessageKind::Confirmation, text); }
+
+bool ConsoleInteraction::ask(MessageKind kind, const QString& text) {
+    std::cerr << kindName(kind).toStdString() << ": " << naTela(text);
     if (answerYes_) {
         std::cerr << " [s/N] s (--sim)\n";
         return true;

@@ -19,6 +19,12 @@ public:
 
     /// Yes/No question; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    /// Yes/No question shown as a message of `kind` (Warning: with the warning icon); true for
+    /// Yes. Front ends without icons ask as confirm does.
+    virtual bool ask(MessageKind kind, const QString& text) {
+        (void)kind;
+        return confirm(text);
+    }
     /// A message with an OK button.
     virtual void message(MessageKind kind, const QString& text) = 0;
     /// File to open; empty when cancelled. `filter` uses the "Caption|*.ext|…" form.
@@ -54,6 +60,7 @@ public:
     std::deque<QString> fileAnswers;   ///< consumed in order; empty -> cancelled ("")
 
     std::vector<QString> questions;
+    std::vector<MessageKind> questionKinds;  ///< kind of each question (Confirmation for confirm)
     std::vector<Message> messages;
     std::vector<Log> logs;
     std::vector<QString> progressLabels;
@@ -61,6 +68,7 @@ public:
     int fileDialogs = 0;
 
     bool confirm(const QString& text) override;
+    bool ask(MessageKind kind, const QString& text) override;
     void message(MessageKind kind, const QString& text) override;
     QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder = {}) override;
     QString chooseSaveFile(const QString& title, const QString& filter, const QString& folder = {}) override;
@@ -82,6 +90,8 @@ public:
     std::deque<QString> fileAnswers;  ///< paths given on the command line, consumed in order
 
     bool confirm(const QString& text) override;
+    /// The question tagged with its kind ("Aviso: …"), answered as confirm answers.
+    bool ask(MessageKind kind, const QString& text) override;
     void message(MessageKind kind, const QString& text) override;
     QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder = {}) override;
     QString chooseSaveFile(const QString& title, const QString& filter, const QString& folder = {}) override;

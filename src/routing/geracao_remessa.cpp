@@ -140,7 +140,13 @@ private:
 
 TGeracaoRemessa::TGeracaoRemessa(TF_IntegracaoPedidosRoteirizacao& janela) : janela_(janela) {}
 
-void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() { TGeracaoRemessa(*this).B_GerarClick(); }
+void TF_IntegracaoPedidosRoteirizacao::B_GerarClick() {
+    TGeracaoRemessa geracao(*this);
+    geracao.B_GerarClick();
+    // the error that ended the click goes on to the error window (only its text counts there)
+    if (!geracao.Resultado().erro.isEmpty())
+        throw std::runtime_error(geracao.Resultado().erro.toStdString());
+}
 
 void TGeracaoRemessa::B_GerarClick() {
     resultado_ = {};
@@ -153,7 +159,7 @@ void TGeracaoRemessa::B_GerarClick() {
     janela_.MostraProgresso(0, QString());
     std::vector<long long> marcados;  // ticked when the button was pressed
     try {
-        if (janela_.estado.B_GerarCaption == QStringLiteral("Enviar")) {
+        if (janela_.Layout() == LayoutRavex) {
             // The hand-off to the monitoring window belongs to a later build; say so rather
             // than pretend the orders went out.
             ui.message(MessageKind::Information, MsgRavexIndisponivel);

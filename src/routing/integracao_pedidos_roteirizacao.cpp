@@ -48,6 +48,8 @@ const QString kSelecionado = QStringLiteral("SELECIONADO");
 const QString kFormatoPeso = QStringLiteral("##,##0.00");
 const QString kFormatoQtde = QStringLiteral("##,##0");
 const QString kEnviar = QStringLiteral("Enviar");
+const QString kGerar = QStringLiteral("&Gerar");
+const QString kGerarCarga = QStringLiteral("Gerar Carga");
 
 // The columns the three order lists share, from the client's trade name to the volumes.
 void adicionaColunasDoPedido(grid::GridDefinition& d) {
@@ -226,17 +228,6 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
     estado.cxDtInicialCargaDados = hoje.addDays(-360);
     estado.cxDtFinalCargaDados = hoje;
 
-    const int layout = Layout();
-    estado.Caption = CaptionDoLayout(layout);
-    if (layout == LayoutRavex) {
-        estado.tbProdutosVisible = false;
-        estado.tbCargaClientesVisible = false;
-        cxGridVeiculosDBTV.definition().setVisible("ID_INTEGRACAO_RAVEX", true);
-        estado.B_GerarCaption = kEnviar;
-        estado.btnCargaVeiculosCaption = kEnviar;
-    }
-    if (layout == LayoutRoadnet) estado.tbCargaInicialVisible = true;
-
     estado.pgPrincipal = PaginaPrincipal::Pedidos;
     estado.pgPedidos = PaginaPedidos::Pendentes;
     AjustaPaginasAtivas();
@@ -270,7 +261,17 @@ int TF_IntegracaoPedidosRoteirizacao::Layout() const {
 void TF_IntegracaoPedidosRoteirizacao::cmbEmpresaCloseUp() {
     Q_Parametros.params().set("CODIGO_EMPRESA", chaveOuNulo(estado.cmbEmpresa));
     Q_Parametros.open(conn_);
+    if (empresaDasListas_ != estado.cmbEmpresa) EsvaziaListasDaEmpresa();
+    empresaDasListas_ = estado.cmbEmpresa;
     Q_ParametrosAfterOpen();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::EsvaziaListasDaEmpresa() {
+    // rows (and ticks) of another company must never reach this company's remittance
+    for (db::Dataset* lista : {&Q_Pedidos, &Q_PedidosInconsistente, &Q_PedidosEnviados,
+                               &Q_CargaIinicialCliente, &qryRetorno})
+        if (lista->isOpen()) lista->close();
+    estado.btnVisualizarArqEnabled = false;
 }
 
 void TF_IntegracaoPedidosRoteirizacao::SelecionaEmpresa(std::optional<int> codigoEmpresa) {
@@ -286,11 +287,16 @@ void TF_IntegracaoPedidosRoteirizacao::Q_ParametrosAfterOpen() {
     estado.B_ProcessarRetornoVisible = retorno;
     estado.tabPedidoRoteirizadoVisible = retorno;
     estado.tbCargaInicialVisible = layout >= LayoutPathfind && layout <= LayoutRoadnet;
-    if (layout == LayoutPathfind) {
-        estado.tbProdutosVisible = true;
-        estado.tbVeiculosVisible = true;
-        estado.tbCargaClientesVisible = true;
-    }
+
+    // caption, captions and pages follow the company chosen now, not the one shown first
+    const bool ravex = layout == LayoutRavex;
+    estado.Caption = CaptionDoLayout(layout);
+    estado.B_GerarCaption = ravex ? kEnviar : kGerar;
+    estado.btnCargaVeiculosCaption = ravex ? kEnviar : kGerarCarga;
+    cxGridVeiculosDBTV.definition().setVisible("ID_INTEGRACAO_RAVEX", ravex);
+    estado.tbProdutosVisible = !ravex;
+    estado.tbVeiculosVisible = true;  // Roadnet hides it when the page is entered
+    estado.tbCargaClientesVisible = !ravex;
     AjustaPaginasAtivas();
     Notifica();
 }
@@ -380,6 +386,8 @@ bool TF_IntegracaoPedidosRoteirizacao::B_LocalizarClick() {
     if (estado.pgPrincipal == PaginaPrincipal::CargaInicial) return LocalizaClientesCarga();
     if (!ValidaEmpresa() || !ValidaPeriodo(estado.edtDataInicial, estado.edtDataFinal))
         return false;
+    // a company set without its close-up still gets its own parameters before its lists
+    if (empresaDasListas_ != estado.cmbEmpresa) cmbEmpresaCloseUp();
 
     auto abre = [this](db::Dataset& lista, grid::Grid& grade) {
         lista.params()
@@ -416,6 +424,7 @@ bool TF_IntegracaoPedidosRoteirizacao::LocalizaClientesCarga() {
     if (!ValidaEmpresa() ||
         !ValidaPeriodo(estado.cxDtInicialCargaDados, estado.cxDtFinalCargaDados))
         return false;
+    if (empresaDasListas_ != estado.cmbEmpresa) cmbEmpresaCloseUp();
     // the company of the combo is the current row of its list
     if (Q_Empresa.isOpen()) Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), *estado.cmbEmpresa);
     Q_CargaIinicialCliente.params()

@@ -139,8 +139,8 @@ public:
     // ---- window life ----
     /// Creates the details window and makes "Pendentes" the active order page.
     void FormCreate();
-    /// Company list and current company, parameters, server dates, layout caption and the
-    /// layout's other changes, first pages, progress panel hidden. Searches nothing.
+    /// Company list and current company, parameters (with the layout's caption and pages),
+    /// server dates, first pages, progress panel hidden. Searches nothing.
     void FormShow();
 
     // ---- search ----
@@ -156,15 +156,19 @@ public:
 
     // ---- remittance ----
     /// "&Gerar": the remittance of the ticked orders of the active page (TGeracaoRemessa in
-    /// geracao_remessa.h; defined there, in the zepra_geracao library).
+    /// geracao_remessa.h; defined there, in the zepra_geracao library). The error that ended
+    /// the generation is thrown on after the progress panel was hidden, for the error window.
     void B_GerarClick();
 
     // ---- company and pages ----
-    /// Reopens the parameters for the company of the combo (visibility follows at once).
+    /// Reopens the parameters for the company of the combo: caption, button captions and
+    /// pages follow its layout at once; a company other than the one the lists were searched
+    /// for empties the company's lists (the user searches again).
     void cmbEmpresaCloseUp();
     /// Chooses a company in the combo (moves Q_Empresa to it when listed) and closes up.
     void SelecionaEmpresa(std::optional<int> codigoEmpresa);
-    /// Button and page visibility of the layout table.
+    /// Caption, button captions, columns and pages of the layout table for the company's
+    /// layout.
     void Q_ParametrosAfterOpen();
     void pgPrincipalChange();
     void pgCargaInicialChange();
@@ -243,6 +247,9 @@ private:
     std::unique_ptr<TF_RoteirizadosDetalhes> detalhes_;
     std::vector<std::pair<size_t, std::function<void()>>> observadores_;
     size_t proximoObservador_ = 1;
+    std::optional<int> empresaDasListas_;  ///< company the order lists were emptied for
+
+    void EsvaziaListasDaEmpresa();
 
     void Notifica();
     void AbreLista(db::Dataset& lista, grid::Grid& grade);

@@ -102,7 +102,7 @@ TEST_F(Janela, RoadnetAoEntrarNaCargaInicial) {
     EXPECT_FALSE(j->qryVeiculos.isOpen());
 }
 
-TEST_F(Janela, TrocaDeEmpresaMudaVisibilidadeMasNaoOTitulo) {
+TEST_F(Janela, TrocaDeEmpresaSegueOLayoutDaNovaEmpresa) {
     conn.executeScript(R"SQL(
       UPDATE zepra_ven.parametros SET layout_exportacao_dados = 4 WHERE codigo_empresa = 1;
       INSERT INTO zepra_fis.empresa (codigo_empresa, razao_social) VALUES (3, 'GAMA');
@@ -116,19 +116,27 @@ TEST_F(Janela, TrocaDeEmpresaMudaVisibilidadeMasNaoOTitulo) {
     EXPECT_FALSE(e.tabPedidoRoteirizadoVisible);
     EXPECT_FALSE(e.tbCargaInicialVisible);
     EXPECT_EQ(e.pgPedidos, PaginaPedidos::Pendentes);  // its page went away
-    EXPECT_EQ(e.Caption, QStringLiteral("Integração Pedidos Ravex 2.0"));
-    EXPECT_EQ(e.B_GerarCaption, "Enviar");
-    EXPECT_EQ(e.btnCargaVeiculosCaption, "Enviar");
-    EXPECT_FALSE(e.tbProdutosVisible);  // layout 4's pages stay as shown
+    EXPECT_EQ(e.Caption, QStringLiteral("Integração Pedidos Roteirizador"));
+    EXPECT_EQ(e.B_GerarCaption, "&Gerar");
+    EXPECT_EQ(e.btnCargaVeiculosCaption, "Gerar Carga");
+    EXPECT_FALSE(j->cxGridVeiculosDBTV.definition().column("ID_INTEGRACAO_RAVEX")->visible);
 
-    j->SelecionaEmpresa(3);  // layout 3 shows its three pages again
+    j->SelecionaEmpresa(3);  // layout 3 shows its three pages
     EXPECT_TRUE(e.B_ProcessarRetornoVisible);
     EXPECT_TRUE(e.tbCargaInicialVisible);
     EXPECT_TRUE(e.tbProdutosVisible);
     EXPECT_TRUE(e.tbVeiculosVisible);
     EXPECT_TRUE(e.tbCargaClientesVisible);
-    EXPECT_EQ(e.Caption, QStringLiteral("Integração Pedidos Ravex 2.0"));
+    EXPECT_EQ(e.Caption, QStringLiteral("Integração Pedidos Pathfind"));
     EXPECT_EQ(j->Q_Empresa.field("CODIGO_EMPRESA").toInt(), 3);
+
+    j->SelecionaEmpresa(1);  // and back to Ravex
+    EXPECT_EQ(e.Caption, QStringLiteral("Integração Pedidos Ravex 2.0"));
+    EXPECT_EQ(e.B_GerarCaption, "Enviar");
+    EXPECT_EQ(e.btnCargaVeiculosCaption, "Enviar");
+    EXPECT_FALSE(e.tbProdutosVisible);
+    EXPECT_FALSE(e.tbCargaClientesVisible);
+    EXPECT_TRUE(j->cxGridVeiculosDBTV.definition().column("ID_INTEGRACAO_RAVEX")->visible);
 }
 
 TEST_F(Janela, DatasDoServidorAoMostrar) {
@@ -187,15 +195,34 @@ TEST_F(Janela, PesquisaPelaPaginaAtiva) {
     }
 }
 
-TEST_F(Janela, ListasSoMudamQuandoPesquisadas) {
+TEST_F(Janela, PeriodoNovoNaoPesquisaEmpresaNovaEsvaziaAsListas) {
     auto j = abreJanela();
     ASSERT_TRUE(j->B_LocalizarClick());
     ASSERT_EQ(j->Q_Pedidos.rowCount(), 3u);
-    j->SelecionaEmpresa(2);
     j->estado.edtDataInicial = QDate(2030, 1, 1);
     EXPECT_EQ(j->Q_Pedidos.rowCount(), 3u);
     j->estado.edtDataInicial = QDate(2024, 3, 1);
+    j->b_SelecionarTodosClick();
+
+    // the rows and ticks of company 1 must not stay under company 2's parameters
+    j->SelecionaEmpresa(2);
+    EXPECT_FALSE(j->Q_Pedidos.isOpen());
+    EXPECT_EQ(j->Q_Pedidos.rowCount(), 0u);
+    EXPECT_FALSE(j->qryRetorno.isOpen());
+    // choosing the same company again keeps what was searched for it
     ASSERT_TRUE(j->B_LocalizarClick());
+    EXPECT_EQ(pedidos(j->Q_Pedidos), (std::vector<long long>{1009}));
+    j->SelecionaEmpresa(2);
+    EXPECT_EQ(pedidos(j->Q_Pedidos), (std::vector<long long>{1009}));
+}
+
+TEST_F(Janela, EmpresaPostaSemCloseUpTrazSeusParametrosAntesDaPesquisa) {
+    auto j = abreJanela();
+    ASSERT_EQ(j->Layout(), 3);
+    j->estado.cmbEmpresa = 2;  // written by a front end without the close-up
+    ASSERT_TRUE(j->B_LocalizarClick());
+    EXPECT_EQ(j->Layout(), 1);
+    EXPECT_EQ(j->estado.Caption, QStringLiteral("Integração Pedidos Roteirizador"));
     EXPECT_EQ(pedidos(j->Q_Pedidos), (std::vector<long long>{1009}));
 }
 

@@ -55,9 +55,24 @@ void QtInteraction::setPainelProgresso(QWidget* painel, QProgressBar* barra, QLa
     rotulo_ = rotulo;
 }
 
-bool QtInteraction::confirm(const QString& text) {
-    QMessageBox caixa(QMessageBox::Question,
-                      titulo_.isEmpty() ? tituloDoTipo(MessageKind::Confirmation) : titulo_, text,
+namespace {
+
+QMessageBox::Icon iconeDoTipo(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::Information;
+}
+
+} // namespace
+
+bool QtInteraction::confirm(const QString& text) { return ask(MessageKind::Confirmation, text); }
+
+bool QtInteraction::ask(MessageKind kind, const QString& text) {
+    QMessageBox caixa(iconeDoTipo(kind), titulo_.isEmpty() ? tituloDoTipo(kind) : titulo_, text,
                       QMessageBox::Yes | QMessageBox::No, janela_);
     caixa.setObjectName(kNomeCaixaMensagem);
     caixa.setDefaultButton(QMessageBox::Yes);
@@ -66,14 +81,7 @@ bool QtInteraction::confirm(const QString& text) {
 }
 
 void QtInteraction::message(MessageKind kind, const QString& text) {
-    QMessageBox::Icon icone = QMessageBox::Information;
-    switch (kind) {
-    case MessageKind::Information: break;
-    case MessageKind::Warning: icone = QMessageBox::Warning; break;
-    case MessageKind::Error: icone = QMessageBox::Critical; break;
-    case MessageKind::Confirmation: icone = QMessageBox::Question; break;
-    }
-    QMessageBox caixa(icone, titulo_.isEmpty() ? tituloDoTipo(kind) : titulo_, text,
+    QMessageBox caixa(iconeDoTipo(kind), titulo_.isEmpty() ? tituloDoTipo(kind) : titulo_, text,
                       QMessageBox::Ok, janela_);
     caixa.setObjectName(kNomeCaixaMensagem);
     forms::ExecutaModal(caixa);

@@ -43,6 +43,8 @@ public:
 
     /// Question icon, Yes and No; true for Yes.
     bool confirm(const QString& text) override;
+    /// The kind's icon (and title), Yes and No; true for Yes.
+    bool ask(MessageKind kind, const QString& text) override;
     /// The kind's icon and OK.
     void message(MessageKind kind, const QString& text) override;
     QString chooseOpenFile(const QString& title, const QString& filter,

@@ -106,6 +106,10 @@ void TF_ConsultaClienteSefazMultiSelecao::reject() {
 
 bool TF_ConsultaClienteSefazMultiSelecao::confirm(const QString& text) { return anterior_->confirm(text); }
 
+bool TF_ConsultaClienteSefazMultiSelecao::ask(MessageKind kind, const QString& text) {
+    return anterior_->ask(kind, text);
+}
+
 void TF_ConsultaClienteSefazMultiSelecao::message(MessageKind kind, const QString& text) {
     anterior_->message(kind, text);
 }
@@ -152,6 +156,12 @@ void MostraConsultaClienteSefaz(NucleoConsulta& nucleo, QWidget* parent) {
 void RegistraJanelaConsultaSefaz(QWidget* parent) {
     QPointer<QWidget> pai(parent);
     NucleoConsulta::MostraJanelaPadrao = [pai](NucleoConsulta& nucleo) { MostraConsultaClienteSefaz(nucleo, pai.data()); };
+}
+
+void RegistraJanelaConsultaSefaz(std::function<QWidget*()> pai) {
+    NucleoConsulta::MostraJanelaPadrao = [pai = std::move(pai)](NucleoConsulta& nucleo) {
+        MostraConsultaClienteSefaz(nucleo, pai ? pai() : nullptr);
+    };
 }
 
 } // namespace zepra::registry::views

@@ -9,6 +9,7 @@
 #include "registry/consulta_cliente_sefaz_multi_selecao.h"
 
 #include <exception>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -57,6 +58,7 @@ private:
 
     // the check's channel while the window is up
     bool confirm(const QString& text) override;
+    bool ask(MessageKind kind, const QString& text) override;
     void message(MessageKind kind, const QString& text) override;
     QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder) override;
     QString chooseSaveFile(const QString& title, const QString& filter, const QString& folder) override;
@@ -76,5 +78,7 @@ void MostraConsultaClienteSefaz(registry::TF_ConsultaClienteSefazMultiSelecao& n
 /// Makes every gerenciaConsultaClienteSefaz of the module show this window (over `parent`).
 /// Done once by the Qt layer; callable again.
 void RegistraJanelaConsultaSefaz(QWidget* parent = nullptr);
+/// The same, over the window `pai` names when the check is shown (null: no owner).
+void RegistraJanelaConsultaSefaz(std::function<QWidget*()> pai);
 
 } // namespace zepra::registry::views

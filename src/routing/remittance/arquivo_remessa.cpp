@@ -134,7 +134,7 @@ ResultadoArquivo GeraPlanilha(const db::Connection& conn, UserInteraction& ui, c
         Prepara(conn, ui, pasta, lista.size(), prefixo, QStringLiteral(".xls"), formato);
     ResultadoArquivo r;
     const bool existia = QFileInfo::exists(d.caminho);
-    if (existia && !ui.confirm(kPerguntaSobrescrever)) {
+    if (existia && !ui.ask(MessageKind::Warning, kPerguntaSobrescrever)) {
         r.sobrescritaRecusada = true;
         return r;
     }

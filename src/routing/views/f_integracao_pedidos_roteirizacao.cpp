@@ -574,7 +574,6 @@ void TF_IntegracaoPedidosRoteirizacao::FormShow() {
 
 void TF_IntegracaoPedidosRoteirizacao::LeControles() {
     routing::EstadoJanela& e = nucleo_.estado;
-    if (const int i = cmbEmpresa->currentIndex(); i >= 0) e.cmbEmpresa = cmbEmpresa->itemData(i).toInt();
     e.edtDataInicial = dataDoEdit(edtDataInicial);
     e.edtDataFinal = dataDoEdit(edtDataFinal);
     e.cxDtInicialCargaDados = dataDoEdit(cxDtInicialCargaDados);
@@ -594,6 +593,13 @@ void TF_IntegracaoPedidosRoteirizacao::LeControles() {
     if (carga == tbProdutos) e.pgCargaInicial = PaginaCargaInicial::Produtos;
     else if (carga == tbVeiculos) e.pgCargaInicial = PaginaCargaInicial::Veiculos;
     else if (carga == tbCargaClientes) e.pgCargaInicial = PaginaCargaInicial::Clientes;
+
+    // a company shown in the combo is the chosen one, with its parameters (last: choosing it
+    // reports a change, which redraws the controls from the state just read)
+    if (const int i = cmbEmpresa->currentIndex(); i >= 0) {
+        const int codigo = cmbEmpresa->itemData(i).toInt();
+        if (e.cmbEmpresa != codigo) nucleo_.SelecionaEmpresa(codigo);
+    }
 }
 
 void TF_IntegracaoPedidosRoteirizacao::Sincroniza() {

@@ -2,6 +2,7 @@
 
 #include "f_integracao_pedidos_roteirizacao.h"
 #include "host/modulo.h"
+#include "registry/views/f_consulta_cliente_sefaz_multi_selecao.h"
 
 #include <memory>
 
@@ -12,6 +13,9 @@ void RegistraJanelaRoteirizacao() {
         [](host::TDataModule_Library& dm) -> std::unique_ptr<forms::TF_Single_Form5> {
             return std::make_unique<TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
         });
+    // the SEFAZ check of "&Gerar" shows its window over the module's routing window
+    registry::views::RegistraJanelaConsultaSefaz(
+        [] { return static_cast<QWidget*>(host::F_IntegracaoPedidosRoteirizacao.data()); });
 }
 
 namespace {

@@ -3,7 +3,8 @@
 namespace zepra::routing::views {
 
 /// Makes Ex_F_IntegracaoPedidosRoteirizacao open TF_IntegracaoPedidosRoteirizacao on the data
-/// module's connection. Done once when the module loads; callable again (tests).
+/// module's connection, and the SEFAZ check of its "&Gerar" show the window "Consulta Cliente
+/// Sefaz" over it. Done once when the module loads; callable again (tests).
 void RegistraJanelaRoteirizacao();
 
 } // namespace zepra::routing::views

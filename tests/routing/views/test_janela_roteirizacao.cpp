@@ -3,8 +3,10 @@
 // Each test works inside a transaction that is rolled back; pictures go to <build>/telas.
 #include "common/forms/aplicacao_teste.h"
 #include "common/forms/excecao.h"
+#include "common/u_zepra.h"
 #include "common/forms/executor_gravador.h"
 #include "demo_teste.h"
+#include "routing/geracao_remessa.h"
 #include "routing/views/f_integracao_pedidos_roteirizacao.h"
 #include "routing/views/f_roteirizados_detalhes.h"
 #include "routing/views/foco_grade.h"
@@ -16,6 +18,7 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
@@ -238,27 +241,145 @@ TEST_F(JanelaDemo, ModuloSoltaAJanelaQuandoElaFecha) {
     EXPECT_EQ(routing::F_IntegracaoPedidosRoteirizacao, nullptr);
 }
 
-TEST_F(JanelaDemo, TrocarDeEmpresaMudaAsPaginasMasNaoOCaption) {
-    auto& j = abre(1);
-    const int ravex = j.cmbEmpresa->findData(4);
-    ASSERT_GE(ravex, 0);
-    j.cmbEmpresa->setCurrentIndex(ravex);
-    emit j.cmbEmpresa->activated(ravex);
-    test::Processa();
-    EXPECT_EQ(j.Nucleo().estado.cmbEmpresa, 4);
-    EXPECT_TRUE(j.B_ProcessarRetorno->isVisible());
-    EXPECT_TRUE(j.pgPedidos->isTabVisible(j.pgPedidos->indexOf(j.tabPedidoRoteirizado)));
-    EXPECT_TRUE(j.pgPrincipal->isTabVisible(j.pgPrincipal->indexOf(j.tbCargaInicial)));
-    // caption and "Enviar" stay those of the company shown first
-    EXPECT_EQ(j.windowTitle(), QStringLiteral("Integração Pedidos Roteirizador"));
-    EXPECT_EQ(j.B_Gerar->text(), QStringLiteral("&Gerar"));
-    // the lists were not searched
-    EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
+// ---- company switch and "&Gerar" -------------------------------------------------------------
 
-    // and the next search lists the new company's orders
+/// Chooses a company in the combo as the user does.
+void escolheEmpresa(TF_IntegracaoPedidosRoteirizacao& j, int empresa) {
+    const int indice = j.cmbEmpresa->findData(empresa);
+    ASSERT_GE(indice, 0) << empresa;
+    j.cmbEmpresa->setCurrentIndex(indice);
+    emit j.cmbEmpresa->activated(indice);
+    test::Processa();
+}
+
+/// Ticks an order's check box in a grid, as a click on it does.
+void marca(GridWidget& grade, long long pedido) {
+    const db::Dataset& d = grade.grid()->dataset();
+    for (size_t r = 0; r < d.rowCount(); ++r)
+        if (d.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong() == pedido) {
+            views::GridTableModel* m = grade.model();
+            const int linha = m->rowOf(r);
+            ASSERT_GE(linha, 0) << pedido;
+            ASSERT_TRUE(m->setData(m->index(linha, m->columnOf(kSelecionado)), Qt::Checked, Qt::CheckStateRole));
+            test::Processa();
+            return;
+        }
+    FAIL() << "order " << pedido << " is not listed";
+}
+
+struct CasoTroca {
+    const char* nome;
+    int de, para;
+    const char* caption;
+    const char* gerar;
+    bool arquivos;  ///< "&Gerar" writes files (else the Ravex hand-off answers)
+};
+
+class TrocaEmpresaTeste : public JanelaDemo, public ::testing::WithParamInterface<CasoTroca> {};
+
+TEST_P(TrocaEmpresaTeste, ListasVaziasECaptionEGeracaoDaEmpresaNova) {
+    const CasoTroca& c = GetParam();
+    QTemporaryDir pasta;
+    conn.execute("UPDATE zepra_ven.parametros SET caminho_gravacao_arquivo_exp = :c", {{"c", pasta.path()}});
+    auto& j = abre(c.de);
     localiza(j.tabPedidoPendente);
-    EXPECT_EQ(test::Inteiros(test::ValoresMostrados(*j.cxGridPendentes, QStringLiteral("SEQUENCIAL_PEDIDO"))),
-              pedidosDoPerfil(4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    j.b_SelecionarTodos->click();
+    ASSERT_GT(j.cxGridPendentes->model()->rowCount(), 0);
+
+    escolheEmpresa(j, c.para);
+    EXPECT_EQ(j.Nucleo().estado.cmbEmpresa, c.para);
+    // the other company's rows and ticks are gone: the user searches again
+    EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
+    EXPECT_EQ(j.Nucleo().Q_Pedidos.rowCount(), 0u);
+    EXPECT_EQ(j.windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(j.B_Gerar->text(), QString::fromUtf8(c.gerar));
+    EXPECT_TRUE(j.B_ProcessarRetorno->isVisible() || c.para == 1);
+
+    // "&Gerar" goes the new company's way
+    localiza(j.tabPedidoPendente);
+    marca(*j.cxGridPendentes, c.para * 10000LL + 5);  // a category without the SEFAZ check
+    respostas = {true};
+    j.B_Gerar->click();
+    test::Processa();
+    const auto ditos = textos();
+    const bool perguntou = std::find(ditos.begin(), ditos.end(),
+                                     routing::TGeracaoRemessa::MsgConfirmaPendentes) != ditos.end();
+    const bool ravex = std::find(ditos.begin(), ditos.end(),
+                                 routing::TGeracaoRemessa::MsgRavexIndisponivel) != ditos.end();
+    EXPECT_EQ(perguntou, c.arquivos);
+    EXPECT_EQ(ravex, !c.arquivos);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).isEmpty(), !c.arquivos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TrocaEmpresaTeste,
+    ::testing::Values(
+        CasoTroca{"roteirizador_para_ravex", 1, 4, "Integração Pedidos Ravex 2.0", "Enviar", false},
+        CasoTroca{"ravex_para_roteirizador", 4, 1, "Integração Pedidos Roteirizador", "&Gerar", true},
+        CasoTroca{"ravex_para_pathfind", 4, 3, "Integração Pedidos Pathfind", "&Gerar", true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(JanelaDemo, ErroDoGerarVaiParaAJanelaDeErro) {
+    conn.execute("UPDATE zepra_ven.parametros SET caminho_gravacao_arquivo_exp = '/nao/existe/zepra'"
+                 " WHERE codigo_empresa = 1");
+    auto& j = abre(1);  // Roteirizador: its text files need the folder to exist
+    localiza(j.tabPedidoPendente);
+    marca(*j.cxGridPendentes, 10005);
+    respostas = {true};
+    j.B_Gerar->click();
+    test::Processa();
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("/nao/existe/zepra"))) << erros[0].toStdString();
+    erros.clear();
+    EXPECT_FALSE(j.pnlProgressBar->isVisible());
+    EXPECT_EQ(conn.queryValue("SELECT count(*) FROM zepra_ven.pedido_integracao WHERE sequencial_pedido = 10005")
+                  .toInt(),
+              0);
+}
+
+TEST_F(JanelaDemo, SobrescreverPlanilhaPerguntaComAviso) {
+    QTemporaryDir pasta;
+    conn.execute("UPDATE zepra_ven.parametros SET caminho_gravacao_arquivo_exp = :c WHERE codigo_empresa = 2",
+                 {{"c", pasta.path()}});
+    // the workbooks of the next two minutes already exist
+    const QDateTime agora = DataHoraServidor(conn);
+    for (int s = 0; s < 120; ++s)
+        for (const char* prefixo : {"CLI", "PED"}) {
+            const QDateTime t = agora.addSecs(s);
+            QFile f(pasta.filePath(QString::fromUtf8(prefixo) +
+                                   (t.time() == QTime(0, 0) ? t.toString(QStringLiteral("ddMMyyyy"))
+                                                            : t.toString(QStringLiteral("ddMMyyyy_HHmmss"))) +
+                                   QStringLiteral(".xls")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("anterior");
+        }
+    auto& j = abre(2);
+    localiza(j.tabPedidoPendente);
+    marca(*j.cxGridPendentes, 20005);
+    std::vector<std::pair<QMessageBox::Icon, QMessageBox::StandardButtons>> perguntas;
+    acaoJanela = nullptr;
+    auto anterior = executor.acao;
+    executor.acao = [&](QDialog& d) {
+        if (auto* caixa = qobject_cast<QMessageBox*>(&d))
+            perguntas.emplace_back(caixa->icon(), caixa->standardButtons());
+        return anterior(d);
+    };
+    respostas = {true, false, false};  // generate; keep the client workbook; keep the order one
+    j.B_Gerar->click();
+    test::Processa();
+    const QString sobrescrever =
+        QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+    ASSERT_EQ(executor.exibidas.size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(executor.exibidas[i].texto, sobrescrever);
+        EXPECT_EQ(executor.exibidas[i].titulo, QStringLiteral("Aviso"));
+        EXPECT_EQ(perguntas[i].first, QMessageBox::Warning);
+        EXPECT_EQ(perguntas[i].second, QMessageBox::Yes | QMessageBox::No);
+    }
+    EXPECT_EQ(perguntas[0].first, QMessageBox::Question);
+    EXPECT_EQ(conn.queryValue("SELECT count(*) FROM zepra_ven.pedido_integracao WHERE sequencial_pedido = 20005")
+                  .toInt(),
+              0);
 }
 
 // ---- the lists on screen, with pictures ---------------------------------------------------------

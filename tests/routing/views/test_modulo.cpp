@@ -2,8 +2,14 @@
 // loaded, DBSync adopts the host's connection, Ex_F_IntegracaoPedidosRoteirizacao opens it.
 #include "common/forms/aplicacao_teste.h"
 #include "common/forms/executor_gravador.h"
+#include "common/forms/aplicacao_teste.h"
+#include "common/views/grid_table_model.h"
+#include "common/views/grid_widget.h"
 #include "demo_teste.h"
+#include "fakes/fake_nfe_manager.h"
 #include "host/modulo.h"
+#include "registry/views/f_consulta_cliente_sefaz_multi_selecao.h"
+#include "routing/geracao_remessa.h"
 #include "routing/views/f_integracao_pedidos_roteirizacao.h"
 #include "routing/views/registro_janela.h"
 
@@ -11,12 +17,17 @@
 #include <libpq-fe.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
 
 using namespace zepra;
 using routing::views::TF_IntegracaoPedidosRoteirizacao;
+using JanelaConsultaSefaz = registry::views::TF_ConsultaClienteSefazMultiSelecao;
 
 namespace {
 
@@ -109,6 +120,86 @@ TEST_F(ModuloRoteirizacao, AberturaNaoModalViveAteOLibExit) {
     host::LibExit();
     EXPECT_TRUE(janela.isNull());
     EXPECT_EQ(routing::F_IntegracaoPedidosRoteirizacao, nullptr);
+}
+
+TEST_F(ModuloRoteirizacao, GerarNosPendentesMostraAConsultaSefaz) {
+    // everything the check writes goes away with the host's transaction
+    PGresult* inicio = PQexec(pg, "BEGIN");
+    ASSERT_EQ(PQresultStatus(inicio), PGRES_COMMAND_OK) << PQerrorMessage(pg);
+    PQclear(inicio);
+    fakes::FakeNfeManager servico;
+    servico.inicia(0);
+    const std::string porta = std::to_string(servico.porta());
+    PQclear(PQexec(pg, ("UPDATE zepra_nfe.parametros SET edoc_porta = " + porta +
+                        " WHERE edoc_host = '127.0.0.1'").c_str()));
+    sessaoDoHost(1);
+    host::DBSync(pg);
+
+    struct Linha {
+        QString pedido, situacao;
+        QColor cor;
+    };
+    std::vector<Linha> linhas;
+    QString titulo, rotulo;
+    int progresso = -1, maximo = -1;
+    bool concluida = false;
+    QStringList ordem;  // objectName or text of every window shown, in order
+    executor.acao = [&](QDialog& d) -> int {
+        if (auto* caixa = qobject_cast<QMessageBox*>(&d)) {
+            ordem << caixa->text();
+            return QMessageBox::No;  // no files: the check is what is looked at
+        }
+        ordem << d.objectName();
+        if (auto* consulta = qobject_cast<JanelaConsultaSefaz*>(&d)) {
+            concluida = consulta->Concluida();
+            titulo = consulta->windowTitle();
+            rotulo = consulta->lblConsultandoPedido->text();
+            progresso = consulta->barraProgressoConsulta->value();
+            maximo = consulta->barraProgressoConsulta->maximum();
+            views::GridTableModel* m = consulta->cxGridConsulta->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                linhas.push_back({m->data(m->index(r, 0)).toString(), m->data(m->index(r, 2)).toString(),
+                                  m->data(m->index(r, 2), Qt::ForegroundRole).value<QColor>()});
+            test::salvaTela(*consulta, QStringLiteral("consulta_sefaz_gerar"));
+            return QDialog::Accepted;
+        }
+        auto* janela = qobject_cast<TF_IntegracaoPedidosRoteirizacao*>(&d);
+        EXPECT_NE(janela, nullptr) << d.metaObject()->className();
+        if (!janela) return QDialog::Rejected;
+        janela->B_Localizar->click();
+        test::Processa();
+        janela->b_SelecionarTodos->click();
+        test::Processa();
+        janela->B_Gerar->click();
+        test::Processa();
+        return QDialog::Accepted;
+    };
+    host::Ex_F_IntegracaoPedidosRoteirizacao(true);
+
+    // the routing window, the check's window, then the generation's question
+    ASSERT_EQ(ordem.size(), 3) << ordem.join(u'|').toStdString();
+    EXPECT_EQ(ordem[0], QStringLiteral("F_IntegracaoPedidosRoteirizacao"));
+    EXPECT_EQ(ordem[1], QStringLiteral("F_ConsultaClienteSefazMultiSelecao"));
+    EXPECT_EQ(ordem[2], routing::TGeracaoRemessa::MsgConfirmaPendentes);
+    EXPECT_EQ(titulo, QStringLiteral("Consulta Cliente Sefaz"));
+    EXPECT_TRUE(concluida);
+    EXPECT_EQ(rotulo, QStringLiteral("Consultando o Pedido... 10010"));
+    EXPECT_EQ(maximo, 10);
+    EXPECT_EQ(progresso, 10);
+    // one coloured row per order checked (profiles 5 to 7 need no check), blocked ones in red
+    const std::vector<std::pair<const char*, const char*>> esperadas = {
+        {"10001", "HABILITADO"}, {"10002", "HABILITADO"}, {"10003", "BLOQUEADO"}, {"10004", "HABILITADO"},
+        {"10008", "HABILITADO"}, {"10009", "ISENTO"},     {"10010", "BLOQUEADO"}};
+    ASSERT_EQ(linhas.size(), esperadas.size());
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        EXPECT_EQ(linhas[i].pedido, QString::fromUtf8(esperadas[i].first));
+        EXPECT_EQ(linhas[i].situacao, QString::fromUtf8(esperadas[i].second));
+        EXPECT_EQ(linhas[i].cor, linhas[i].situacao == QLatin1String("BLOQUEADO") ? QColor(255, 0, 0)
+                                                                                  : QColor(0, 128, 0))
+            << i;
+    }
+    host::LibExit();
+    PQclear(PQexec(pg, "ROLLBACK"));
 }
 
 } // namespace
