@@ -108,6 +108,7 @@ public:
     explicit InteracaoAdiada(UserInteraction& destino) : destino_(destino) {}
 
     bool confirm(const QString& text) override { return destino_.confirm(text); }
+    bool ask(MessageKind kind, const QString& text) override { return destino_.ask(kind, text); }
     void message(MessageKind kind, const QString& text) override {
         if (kind == MessageKind::Information)
             adiadas_.push_back(text);
