@@ -3,6 +3,7 @@
 #include "consulta_sefaz.h"
 #include "gerar.h"
 #include "localizar.h"
+#include "monitoramento.h"
 
 #include "common/db/error.h"
 #include "common/mensagem_erro.h"
@@ -78,6 +79,8 @@ const std::vector<Command>& commands() {
         comandoLocalizar(),
         comandoConsultaSefaz(),
         comandoGerar(),
+        comandoEnviarPedido(),
+        comandoLogIntegracao(),
     };
     return list;
 }

@@ -1,9 +1,12 @@
 // The fake peers of the demo, on 127.0.0.1, until SIGINT or SIGTERM:
-//   zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA]
+//   zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA]
 //     --demo           every peer on its demo port (db/demo/README.md); the default
 //     --nfe PORTA      NF-e manager service (default 18084; 0 turns it off)
 //     --visilog PORTA  Visilog routes web service (default 18085; 0 turns it off)
+//     --ravex PORTA    Ravex routing and monitoring API with the demo's routes (default 18083;
+//                      0 turns it off)
 #include "fake_nfe_manager.h"
+#include "fake_ravex.h"
 #include "fake_visilog.h"
 
 #include <csignal>
@@ -16,19 +19,20 @@
 int main(int argc, char** argv) {
     int portaNfe = 18084;
     int portaVisilog = 18085;
+    int portaRavex = 18083;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--demo") continue;
-        if ((a == "--nfe" || a == "--visilog") && i + 1 < argc) {
+        if ((a == "--nfe" || a == "--visilog" || a == "--ravex") && i + 1 < argc) {
             char* fim = nullptr;
             const long p = std::strtol(argv[++i], &fim, 10);
             if (!fim || *fim || p < 0 || p > 65535) {
                 std::fprintf(stderr, "zepra_fakes: porta inválida: %s\n", argv[i]);
                 return 2;
             }
-            (a == "--nfe" ? portaNfe : portaVisilog) = static_cast<int>(p);
+            (a == "--nfe" ? portaNfe : a == "--visilog" ? portaVisilog : portaRavex) = static_cast<int>(p);
         } else {
-            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA]\n");
+            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
 
     zepra::fakes::FakeNfeManager nfe;
     zepra::fakes::FakeVisilog visilog;
+    zepra::fakes::FakeRavex ravex;
     try {
         if (portaNfe > 0) {
             nfe.inicia(portaNfe);
@@ -53,6 +58,11 @@ int main(int argc, char** argv) {
             std::printf("serviço Visilog (rotas, SOAP) em http://127.0.0.1:%d%s\n", visilog.porta(),
                         zepra::fakes::FakeVisilog::Caminho);
         }
+        if (portaRavex > 0) {
+            ravex.carregaDemo();
+            ravex.inicia(portaRavex);
+            std::printf("Ravex (roteirização e monitoramento) em http://127.0.0.1:%d\n", ravex.porta());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zepra_fakes: %s\n", e.what());
         return 1;
@@ -61,6 +71,7 @@ int main(int argc, char** argv) {
 
     int sinal = 0;
     sigwait(&sinais, &sinal);
+    ravex.para();
     visilog.para();
     nfe.para();
     return 0;

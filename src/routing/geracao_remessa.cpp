@@ -1,5 +1,7 @@
 #include "geracao_remessa.h"
 
+#include "handoff_ravex.h"
+
 #include "remittance/arquivo_remessa.h"
 #include "remittance/consultas_remessa.h"
 #include "remittance/exportacao_pathfind.h"
@@ -32,8 +34,6 @@ const QString TGeracaoRemessa::MsgConfirmaEnviados =
 const QString TGeracaoRemessa::MsgSucesso = QStringLiteral("Arquivo gerado com sucesso!");
 const QString TGeracaoRemessa::MsgSemPedido = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
-const QString TGeracaoRemessa::MsgRavexIndisponivel = QStringLiteral(
-    "O envio de pedidos ao Ravex 2.0 não está disponível nesta versão. Nenhum pedido foi enviado.");
 const QString TGeracaoRemessa::RotuloRegistrando =
     QStringLiteral("Registrando os pedidos enviados...");
 const QString TGeracaoRemessa::RotuloRenomeando =
@@ -161,10 +161,9 @@ void TGeracaoRemessa::B_GerarClick() {
     std::vector<long long> marcados;  // ticked when the button was pressed
     try {
         if (janela_.Layout() == LayoutRavex) {
-            // The hand-off to the monitoring window belongs to a later build; say so rather
-            // than pretend the orders went out.
-            ui.message(MessageKind::Information, MsgRavexIndisponivel);
-            resultado_.interrompida = true;
+            // the focused order goes through the trip-monitoring window, nothing else
+            const ResultadoHandoff envio = EnviaPedidoRavex(janela_);
+            resultado_.interrompida = !envio.executado || envio.houveErro;
         } else if (janela_.estado.pgPedidos == PaginaPedidos::Pendentes) {
             marcados = PedidosMarcados(janela_.Q_Pedidos);
             if (ConsultaSefaz) {

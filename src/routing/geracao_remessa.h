@@ -66,7 +66,6 @@ public:
     static const QString MsgConfirmaEnviados;   ///< question of the sent page
     static const QString MsgSucesso;            ///< "Arquivo gerado com sucesso!"
     static const QString MsgSemPedido;          ///< no ticked order (layouts 3 and 5)
-    static const QString MsgRavexIndisponivel;  ///< layout 4 in this build
     static const QString RotuloRegistrando;     ///< progress label while the statuses are written
     static const QString RotuloRenomeando;      ///< progress label while the files get their names
 

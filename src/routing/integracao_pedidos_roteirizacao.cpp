@@ -9,6 +9,7 @@
 #include "routing/remittance/consultas_remessa.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 #include <stdexcept>
@@ -520,22 +521,26 @@ void TF_IntegracaoPedidosRoteirizacao::MarcaRegistrosCarga(const grid::Grid& vie
         const db::Dataset& origem = view.dataset();
         const int colSelecionado = query.requireColumn(kSelecionado);
 
+        // the query's records by key, built once (the first record of a key wins, as a
+        // search from the top would find it)
+        auto chaveDe = [tipo](const db::Dataset& d, size_t r) {
+            if (tipo == 1)
+                return QString::number(d.value(r, QStringLiteral("CODIGO_GRUPO")).toInt()) + u';' +
+                       QString::number(d.value(r, QStringLiteral("CODIGO_FAMILIA")).toInt());
+            return d.value(r, QStringLiteral("CODIGO")).toString();
+        };
+        if (tipo == 1) {
+            query.requireColumn(QStringLiteral("CODIGO_GRUPO"));
+            query.requireColumn(QStringLiteral("CODIGO_FAMILIA"));
+        } else {
+            query.requireColumn(QStringLiteral("CODIGO"));
+        }
+        QHash<QString, long> registros;
+        registros.reserve(static_cast<qsizetype>(query.rowCount()));
+        for (size_t r = query.rowCount(); r-- > 0;) registros.insert(chaveDe(query, r), static_cast<long>(r));
+
         for (size_t i = 0; i < linhas.size(); ++i) {
-            long encontrado = -1;
-            if (tipo == 1) {
-                const int grupo = origem.value(linhas[i], QStringLiteral("CODIGO_GRUPO")).toInt();
-                const int familia = origem.value(linhas[i], QStringLiteral("CODIGO_FAMILIA")).toInt();
-                const int cg = query.requireColumn(QStringLiteral("CODIGO_GRUPO"));
-                const int cf = query.requireColumn(QStringLiteral("CODIGO_FAMILIA"));
-                for (size_t r = 0; r < query.rowCount() && encontrado < 0; ++r)
-                    if (query.value(r, cg).toInt() == grupo && query.value(r, cf).toInt() == familia)
-                        encontrado = static_cast<long>(r);
-            } else {
-                const QString codigo = origem.value(linhas[i], QStringLiteral("CODIGO")).toString();
-                const int cc = query.requireColumn(QStringLiteral("CODIGO"));
-                for (size_t r = 0; r < query.rowCount() && encontrado < 0; ++r)
-                    if (query.value(r, cc).toString() == codigo) encontrado = static_cast<long>(r);
-            }
+            const long encontrado = registros.value(chaveDe(origem, linhas[i]), -1);
             if (encontrado >= 0) {
                 const auto r = static_cast<size_t>(encontrado);
                 query.setCurrentRow(encontrado);

@@ -376,16 +376,27 @@ TEST_F(Geracao, ConsultaSefazQueFalhaEncerraOClique) {
     EXPECT_FALSE(j->estado.pnlProgressBarVisible);
 }
 
-TEST_F(Geracao, LayoutRavexNaoFingeEnvio) {
+TEST_F(Geracao, LayoutRavexEntregaOPedidoAoMonitoramento) {
+    // no Ravex API configured for this database: the monitoring window says so in red and
+    // nothing is written, no question asked, no SEFAZ check run, no file
     defineParametros(4, pasta);
+    conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = 'X', id_api_ravex = NULL");
     auto j = janelaCom(PaginaPedidos::Pendentes, {1001});
     ASSERT_EQ(j->estado.B_GerarCaption, QStringLiteral("Enviar"));
     TGeracaoRemessa g(*j);
+    bool sefaz = false;
+    g.ConsultaSefaz = [&sefaz](routing::TF_IntegracaoPedidosRoteirizacao&) { sefaz = true; };
     g.B_GerarClick();
-    EXPECT_EQ(ui.messagesOf(MessageKind::Information),
-              (std::vector<QString>{TGeracaoRemessa::MsgRavexIndisponivel}));
+    EXPECT_FALSE(sefaz);
     EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(g.Resultado().interrompida);
+    EXPECT_TRUE(g.Resultado().arquivos.empty());
+    ASSERT_FALSE(ui.logs.empty());
+    EXPECT_EQ(ui.logs.back().color, LogColor::Red);
+    EXPECT_TRUE(ui.logs.back().text.startsWith(QStringLiteral("Atenção, API para comunicação")))
+        << ui.logs.back().text.toStdString();
     EXPECT_EQ(situacoes(), fixos());
+    EXPECT_TRUE(QDir(pasta).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(Geracao, CarregaPedidosSelecionadosLeTodosOsRegistros) {

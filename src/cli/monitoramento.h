@@ -1,0 +1,25 @@
+#pragma once
+// The trip-monitoring operations of the command line: the Ravex order hand-off and the
+// integration log.
+#include "cli.h"
+
+namespace zepra::cli {
+
+/// roteirizacao [--empresa N] [--de dd/mm/aaaa] [--ate dd/mm/aaaa] enviar-pedido --pedido N
+/// "Enviar" of the routing window under layout 4: the order, which must be on the company's
+/// pending list of the period, goes to Ravex with the master data it lacks. Prints the
+/// progress lines; exit 0 when the order was sent, 1 when it was refused or a red line was
+/// written.
+int enviarPedido(Context& ctx);
+/// Its description for the command line.
+Command comandoEnviarPedido();
+
+/// roteirizacao [--de dd/mm/aaaa] [--ate dd/mm/aaaa] log-integracao [--api N] [--recurso NOME]
+///   [--situacao concluida|pendente] [--chave K] [--texto T] [--ultimos N] [--csv] [--json]
+/// The integration log, oldest first, filtered (the period by the stamp of each row); --json
+/// adds the request and the answer of each call. Exit 0 (also when nothing matched).
+int logIntegracao(Context& ctx);
+/// Its description for the command line.
+Command comandoLogIntegracao();
+
+} // namespace zepra::cli

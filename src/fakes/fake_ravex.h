@@ -1,0 +1,143 @@
+#pragma once
+// Stand-in for the Ravex routing and monitoring API on 127.0.0.1: the OAuth2 token endpoint
+// (form login) and the resources the routing operations call, each answering
+// {"success":…,"data":…} with numeric ids. Every resource checks its bearer token, its
+// method, its content type and the members of its body (names and JSON types, numbers sent
+// as text written with "." and no grouping, dates in ISO 8601). Answers can be scripted per
+// resource (refusals, HTTP errors, text that is not JSON, slow answers), and every request is
+// kept (method, path, headers, body) for the tests to assert what was sent.
+//
+// Paths (the demo's INTEGRACAO_RECURSO rows, db/demo/07_integracao.sql):
+//   POST /token                                        Authenticate
+//   POST /api/v1/grupos-referencia                     enviarGrupoReferencia
+//   POST /api/v1/pontos-referencia                     enviarPontoReferencia
+//   POST /api/v1/produtos                              enviarProdutos
+//   POST /api/v1/pedidos                               enviarPedido
+//   POST /api/v1/pedidos/{id}/itens                    enviarItensPedido
+//   POST /api/v1/tipos-veiculo                         enviarTipoVeiculo
+//   GET  /api/v1/transportadoras/documento/{documento} localizarTransportadora
+//   POST /api/v1/veiculos                              enviarVeiculo
+//   GET  /api/v1/rotas?pDataInicial=…&pDataFinal=…     obterRotas
+//   GET  /api/v1/rotas/{id}/itens                      obterItensRota
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace zepra::fakes {
+
+class FakeRavex {
+public:
+    struct Configuracao {
+        std::string usuario = "demo";
+        std::string senha = "demo";
+    };
+
+    /// One request as it arrived.
+    struct Requisicao {
+        std::string metodo;
+        std::string caminho;   ///< decoded path
+        std::string alvo;      ///< path and query as sent (still percent-encoded)
+        std::map<std::string, std::string> parametros;  ///< query string, decoded
+        std::map<std::string, std::string> cabecalhos;  ///< names in lower case
+        std::string corpo;
+        std::string recurso;   ///< the resource name it reached ("" for an unknown path)
+        int status = 0;        ///< status answered
+    };
+
+    /// A scripted answer for a resource, used instead of the normal one.
+    struct Resposta {
+        int status = 200;
+        std::string corpo;
+        std::string tipo = "application/json; charset=utf-8";
+        int atrasoMs = 0;      ///< wait before answering (cut short when the fake stops)
+        int vezes = 1;         ///< how many requests it answers (0 or less: every one)
+    };
+
+    struct ItemRota {
+        long long numero = 0;                 ///< the ERP order number
+        std::optional<long long> ordemCarregamento;  ///< null when absent
+    };
+    struct Rota {
+        long long id = 0;
+        std::string placa;
+        double distanciaMetros = 0;
+        std::string data;  ///< planning date "yyyy-mm-ddThh:mm:ss" (local); the period filter reads it
+        std::vector<ItemRota> itens;
+    };
+
+    FakeRavex();
+    explicit FakeRavex(Configuracao configuracao);
+    ~FakeRavex();
+    FakeRavex(const FakeRavex&) = delete;
+    FakeRavex& operator=(const FakeRavex&) = delete;
+
+    /// Listens on 127.0.0.1 (port 0: any free port). Returns the port.
+    int inicia(int porta = 0);
+    void para();
+    int porta() const noexcept { return porta_; }
+
+    // ---- scripting ----
+    /// Queues a scripted answer for a resource (its name as in the Console de Integração,
+    /// "Authenticate" included); scripted answers are used in order.
+    void script(const std::string& recurso, Resposta resposta);
+    /// Forgets every scripted answer.
+    void limpaScripts();
+    /// Every token issued so far stops being accepted (as if they expired).
+    void expiraTokens();
+    /// The planned routes the routes resource serves.
+    void defineRotas(std::vector<Rota> rotas);
+    /// A carrier the platform knows by its document (compared by digits).
+    void defineTransportadora(const std::string& documento, long long id);
+    /// The demo's routes of company 4 (dated yesterday at noon) and known carriers
+    /// (db/demo/README.md).
+    void carregaDemo();
+
+    // ---- what it saw ----
+    std::vector<Requisicao> requisicoes() const;
+    /// Requests that reached a resource.
+    std::vector<Requisicao> requisicoes(const std::string& recurso) const;
+    long total() const;
+    /// Logins answered with a token.
+    long logins() const;
+    void zeraRegistro();
+
+    /// The JSON bodies the platform accepted for a resource, in order.
+    std::vector<std::string> aceitos(const std::string& recurso) const;
+
+private:
+    Configuracao config_;
+    std::unique_ptr<httplib::Server> servidor_;
+    std::thread thread_;
+    int porta_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable parado_;
+    bool parando_ = false;
+    std::map<std::string, std::deque<Resposta>> scripts_;
+    std::set<std::string> tokens_;
+    long logins_ = 0;
+    long long proximoId_ = 1000;
+    std::set<long long> pedidos_;  ///< orders created (their items may be sent)
+    std::map<std::string, long long> transportadoras_;
+    std::vector<Rota> rotas_;
+    std::vector<Requisicao> recebidas_;
+    std::map<std::string, std::vector<std::string>> aceitos_;
+
+    void configuraRotas();
+    void espera(int ms);
+    std::optional<Resposta> proximoScript(const std::string& recurso);
+    long long novoId();
+};
+
+} // namespace zepra::fakes

@@ -1,0 +1,384 @@
+// The window's life, its handler and operation frames, the checks before an operation, the
+// authentication with the cached token, the call frame shared by every platform call, and
+// the integration log.
+#include "integracao_monitoramento_viagens.h"
+
+#include "consultas_monitoramento.h"
+#include "formatos.h"
+#include "segredos.h"
+
+#include "common/db/transaction.h"
+#include "common/forms/excecao.h"
+#include "common/u_zepra.h"
+
+#include <exception>
+
+namespace zepra::monitoring {
+
+const QString TF_IntegracaoMonitoramentoViagens::Caption =
+    QStringLiteral("Integração Monitoramento de Viagens");
+const QString TF_IntegracaoMonitoramentoViagens::MsgLoginNaoParametrizado =
+    QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração");
+const QString TF_IntegracaoMonitoramentoViagens::MsgRecursoNaoParametrizado = QStringLiteral(
+    "Atenção, recurso %1 não parametrizado na API %2, verifique no console de Integração.");
+const QString TF_IntegracaoMonitoramentoViagens::MsgApiNaoEncontrada = QStringLiteral(
+    "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique "
+    "nos Parâmetros Comerciais, aba Sistema Monitoramento");
+const QString TF_IntegracaoMonitoramentoViagens::MsgLayoutNaoRavex = QStringLiteral(
+    "Atenção, o layout de integração da empresa 1 é \"%1\"; esta operação usa o Ravex (\"X\"). "
+    "Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
+const QString TF_IntegracaoMonitoramentoViagens::MsgErroAoExecutar = QStringLiteral("Erro ao executar ");
+
+namespace {
+
+const QString kAuthenticate = QStringLiteral("Authenticate");
+
+} // namespace
+
+TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(const db::Connection& conn,
+                                                                     UserInteraction& ui)
+    : Q_Pedido(sql::Q_Pedido),
+      Q_ValidaClienteRavex(sql::Q_ValidaClienteRavex),
+      Q_ItemPedido(sql::Q_ItemPedido),
+      Q_Peso(sql::Q_Peso),
+      Q_TipoVeiculo(sql::Q_TipoVeiculo),
+      Q_Veiculo(sql::Q_Veiculo),
+      conn_(conn),
+      ui_(&ui) {}
+
+TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() = default;
+
+void TF_IntegracaoMonitoramentoViagens::DefineInteracao(UserInteraction* ui) {
+    if (ui) ui_ = ui;
+}
+
+void TF_IntegracaoMonitoramentoViagens::Notifica() {
+    if (AoMudar) AoMudar();
+}
+
+ClienteRavex& TF_IntegracaoMonitoramentoViagens::Ravex() {
+    if (!ravex_) {
+        ClienteRavex::Opcoes o;
+        o.tempoLimiteMs = TempoLimiteMs;
+        o.limiteCorpo = LimiteCorpo;
+        o.aoAguardar = [this] { ui_->processEvents(); };
+        ravex_ = std::make_unique<ClienteRavex>(std::move(o));
+    }
+    return *ravex_;
+}
+
+// ---- window life ------------------------------------------------------------------------------
+
+void TF_IntegracaoMonitoramentoViagens::FormShow() {
+    // the ERP keeps the monitoring settings on company 1, whatever company the window serves
+    parametros_ = LeParametrosMonitoramento(conn_, 1);
+    vIdApi = parametros_.IdApiDoLayout(parametros_.layoutIntegracao);
+    estado.visivel = true;
+    Notifica();
+}
+
+void TF_IntegracaoMonitoramentoViagens::ExecutaComoProgresso(const std::function<void()>& acao) {
+    estado.pnlRomaneioVisible = false;
+    estado.pnlOperacoesVisible = false;
+    if (ExecutaJanelaPadrao) {
+        ExecutaJanelaPadrao(*this, acao);
+        return;
+    }
+    FormShow();
+    acao();
+    estado.visivel = false;
+    FormShow();  // shown again (modally) for the user to read the panel
+    estado.visivel = false;
+    Notifica();
+}
+
+void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, LogColor cor) {
+    const QString seguro = MascaraSegredos(texto, Segredos());
+    memo_.push_back({seguro, cor});
+    if (cor == LogColor::Red) ++linhasVermelhas_;
+    ui_->logLine(seguro, cor);
+    Notifica();
+    ui_->processEvents();
+}
+
+QStringList TF_IntegracaoMonitoramentoViagens::Segredos() const {
+    QStringList s;
+    if (!accessToken.isEmpty()) s << accessToken;
+    if (recursoAberto_.existe) {
+        if (recursoAberto_.token) s << *recursoAberto_.token;
+        if (recursoAberto_.nomeRecurso == kAuthenticate.toUpper() && recursoAberto_.senha)
+            s << *recursoAberto_.senha;
+    }
+    return s;
+}
+
+// ---- handler frame ------------------------------------------------------------------------------
+
+void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(
+    const QString& palavra, bool (TF_IntegracaoMonitoramentoViagens::*operacao)(const QString&, int)) {
+    actionButton = palavra;
+    vJsonEnvio.clear();
+    vJsonRetorno.clear();
+    vIdentificador.clear();
+    respostaFalha_.clear();
+    try {
+        (this->*operacao)(parametros_.layoutIntegracao, vIdApi);
+    } catch (...) {
+        vJsonRetorno = forms::MensagemExcecao(std::current_exception());
+        try {
+            exibirLog(vJsonRetorno, LogColor::Black);
+            // the failed call's answer, when there was one, is what the row must keep
+            const QString retorno = respostaFalha_.isEmpty() ? vJsonRetorno : respostaFalha_;
+            registrarLogIntegracao(recursoAberto_.existe ? recursoAberto_.nomeRecurso : QString(),
+                                   Inclusao, vIdentificador, retorno, vJsonEnvio,
+                                   QString::number(vSequencialRomaneio, 'f', 0), vStatusCode, vIdApi);
+        } catch (const std::exception& e) {
+            // the log itself failed (database gone): say so, never let it escape
+            try {
+                exibirLog(QString::fromUtf8(e.what()), LogColor::Red);
+            } catch (...) {
+            }
+        } catch (...) {
+        }
+    }
+    respostaFalha_.clear();
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() {
+    ExecutaBotao(QStringLiteral("Envia Pedido"), &TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido);
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick() {
+    ExecutaBotao(QStringLiteral("Envia Carga"), &TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga);
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick() {
+    ExecutaBotao(QStringLiteral("Processa Retorno"),
+                 &TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno);
+}
+
+// ---- operation frame and checks -------------------------------------------------------------------
+
+bool TF_IntegracaoMonitoramentoViagens::PreparaOperacao(const QString& AIntegracao, int AIdAPI,
+                                                        bool soRavex) {
+    if (soRavex && AIntegracao != kLayoutRavex) {
+        // the routing operations talk to Ravex only: authenticating against another
+        // platform would send its credentials for nothing
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Layout de integração");
+        vErro = true;
+        exibirLog(MsgLayoutNaoRavex.arg(AIntegracao), LogColor::Red);
+        return false;
+    }
+    if (!ValidaParametrizacao(AIntegracao, AIdAPI)) return false;
+    return Autenticacao(kAuthenticate, AIdAPI);
+}
+
+bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(const QString& AIntegracao, int AIdAPI) {
+    const int status = conn_.queryValue(sql::Q_ValidaStatusRomaneio,
+                                        {{"CODIGO_EMPRESA", vCodigoEmpresa},
+                                         {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}})
+                           .toInt();
+    Q_UNUSED(status);  // the manifest checks of the Pathfind and Trafegus layouts use it
+    bool ok = true;
+    auto falha = [&](const QString& identificador, const QString& mensagem) {
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = identificador;
+        exibirLog(mensagem, LogColor::Red);
+        vErro = true;
+        ok = false;
+    };
+    const QString apiNaoEncontrada = QStringLiteral("API não encontrada");
+    if (AIntegracao == kLayoutPathfind && !parametros_.idApiCargaPathfind)
+        falha(apiNaoEncontrada, MsgApiNaoEncontrada);
+    if (AIntegracao == kLayoutTrafegus && !parametros_.idApiCargaTrafegus)
+        falha(apiNaoEncontrada, MsgApiNaoEncontrada);
+    if (AIntegracao == kLayoutRavex && !parametros_.idApiRavex) falha(apiNaoEncontrada, MsgApiNaoEncontrada);
+    if (AIntegracao != kLayoutPathfind && AIntegracao != kLayoutTrafegus && AIntegracao != kLayoutRavex)
+        falha(apiNaoEncontrada, MsgApiNaoEncontrada);
+    Q_UNUSED(AIdAPI);
+    return ok;
+}
+
+// ---- resources and the call frame --------------------------------------------------------------
+
+const RecursoIntegracao& TF_IntegracaoMonitoramentoViagens::AbreRecurso(const QString& ARecurso, int AIdAPI) {
+    recursoAberto_ = LeRecursoIntegracao(conn_, AIdAPI, ARecurso);
+    return recursoAberto_;
+}
+
+bool TF_IntegracaoMonitoramentoViagens::RecursoValido(const RecursoIntegracao& rec, const QString& ARecurso,
+                                                      int AIdAPI) {
+    if (rec.existe && (!rec.usuario || !rec.senha)) {
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Autenticação Pendente");
+        exibirLog(MsgLoginNaoParametrizado, LogColor::Red);
+        vErro = true;
+        return false;
+    }
+    if (!rec.existe || rec.nomeRecurso != ARecurso.toUpper()) {
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Recurso Pendente");
+        exibirLog(MsgRecursoNaoParametrizado.arg(ARecurso).arg(AIdAPI), LogColor::Red);
+        vErro = true;
+        return false;
+    }
+    return true;
+}
+
+const RecursoIntegracao& TF_IntegracaoMonitoramentoViagens::RecursoOuAborta(const QString& ARecurso,
+                                                                            int AIdAPI) {
+    const RecursoIntegracao& rec = AbreRecurso(ARecurso, AIdAPI);
+    if (!RecursoValido(rec, ARecurso, AIdAPI)) forms::Abort();
+    return rec;
+}
+
+void TF_IntegracaoMonitoramentoViagens::RegistraFalha(const RespostaPlataforma& resposta,
+                                                      const QString& envio, const QString& pendente,
+                                                      const QString& prefixo, const QString& fecho) {
+    // a refusal answered with a 2xx status, or no answer at all, is a failure of ours
+    vStatusCode = resposta.respondeu && !StatusSucesso(resposta.status) ? resposta.status : kStatusFalha;
+    vJsonEnvio = envio;
+    vIdentificador = pendente;
+    respostaFalha_ = resposta.Texto();
+    vErro = true;
+    exibirLog(prefixo + resposta.Texto() + fecho, LogColor::Red);
+}
+
+void TF_IntegracaoMonitoramentoViagens::FalhaEAborta(const RespostaPlataforma& resposta,
+                                                     const QString& envio, const QString& pendente,
+                                                     const QString& prefixo, const QString& fecho) {
+    RegistraFalha(resposta, envio, pendente, prefixo, fecho);
+    forms::Abort();
+}
+
+void TF_IntegracaoMonitoramentoViagens::LogSucesso(const QString& ARecurso, const QString& identificacao,
+                                                   const RespostaPlataforma& resposta, const QString& envio,
+                                                   const QString& chave, int AIdAPI) {
+    vStatusCode = resposta.status;
+    registrarLogIntegracao(ARecurso, Inclusao, identificacao, resposta.corpo, envio, chave,
+                           resposta.status, AIdAPI);
+}
+
+QString TF_IntegracaoMonitoramentoViagens::EnviaCadastro(
+    const EnvioRavex& envio, int AIdAPI, const std::function<ChamadaRavex(const RecursoIntegracao&)>& chamada) {
+    exibirLog(envio.progresso, LogColor::Black);
+    const RecursoIntegracao rec = RecursoOuAborta(envio.recurso, AIdAPI);
+    const ChamadaRavex c = chamada(rec);
+    const RespostaPlataforma& r = c.resposta;
+    const RespostaRavex lida = LeRespostaRavex(r.corpo);
+    if (!r.respondeu || r.status != 200 || !lida.sucesso || lida.data.trimmed().isEmpty())
+        FalhaEAborta(r, c.envio, envio.pendente, envio.prefixo, envio.fecho);
+    vJsonEnvio = c.envio;
+    return lida.data.trimmed();
+}
+
+void TF_IntegracaoMonitoramentoViagens::AbreConsulta(db::Dataset& ds, db::Params params) {
+    ds.params() = std::move(params);
+    ds.open(conn_);
+}
+
+void TF_IntegracaoMonitoramentoViagens::GravaId(const char* sql, const QString& id, const QVariant& chave) {
+    conn_.execute(sql, {{"ID", id}, {"CHAVE", chave}});
+}
+
+// ---- authentication ---------------------------------------------------------------------------------
+
+bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, int AIdAPI) {
+    const RecursoIntegracao rec = AbreRecurso(ARecurso, AIdAPI);
+    if (!rec.existe || !rec.usuario || !rec.senha) {
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Autenticação Pendente");
+        exibirLog(MsgLoginNaoParametrizado, LogColor::Red);
+        vErro = true;
+        return false;
+    }
+    if (rec.nomeRecurso != ARecurso.toUpper()) {
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Recurso Pendente");
+        exibirLog(MsgRecursoNaoParametrizado.arg(ARecurso).arg(AIdAPI), LogColor::Red);
+        vErro = true;
+        return false;
+    }
+    if (parametros_.layoutIntegracao == kLayoutTrafegus) return true;  // basic auth: no token
+
+    // the token counts for 120 minutes after the last good login (the resource's pointer)
+    if (rec.token && rec.dataInicial.isValid() &&
+        !(Agora() > rec.dataInicial.addSecs(kValidadeTokenMinutos * 60))) {
+        accessToken = *rec.token;
+        Ravex().DefineToken(accessToken);
+        return true;
+    }
+
+    bool ok = false;
+    ChamadaRavex c;
+    c.envio = QStringLiteral("{}");
+    try {
+        c = Ravex().Autentica(rec.recurso, *rec.usuario, *rec.senha);
+        const RespostaPlataforma& r = c.resposta;
+        const auto j = r.respondeu && r.status == 200 ? LeJson(r.corpo) : std::nullopt;
+        const Json* campo = j ? MembroJson(*j, QStringLiteral("access_token")) : nullptr;
+        const QString token = campo && campo->is_string() ? QString::fromStdString(campo->get<std::string>()).trimmed()
+                                                          : QString();
+        if (!token.isEmpty()) {
+            {
+                // the token is kept where the ERP keeps it; a failed update is a failed login
+                db::Transaction t(conn_);
+                std::optional<db::Savepoint> sp;
+                if (!t.owner()) sp.emplace(conn_, "zepra_token");
+                conn_.execute(sql::AtualizaToken, {{"TOKEN", token}, {"ID_INTEGRACAO_API", rec.idIntegracaoApi}});
+                if (sp) sp->release();
+                t.commit();
+            }
+            accessToken = token;
+            vStatusCode = r.status;
+            registrarLogIntegracao(kAuthenticate, Inclusao, QStringLiteral("Atualização Token"), r.corpo, c.envio,
+                                   QString::number(vSequencialRomaneio, 'f', 0), r.status, AIdAPI);
+            ok = true;
+        }
+    } catch (const forms::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        c.resposta.respondeu = false;
+        c.resposta.erro = QString::fromUtf8(e.what());
+    }
+    if (!ok) {
+        const RespostaPlataforma& r = c.resposta;
+        vStatusCode = r.respondeu ? r.status : 0;
+        vJsonEnvio = c.envio;
+        vIdentificador = QStringLiteral("Validação Token Pendente");
+        exibirLog(MsgErroAoExecutar + r.Texto(), LogColor::Red);
+        vErro = true;
+        registrarLogIntegracao(kAuthenticate, Inclusao, QStringLiteral("Atualização Token Falha"), r.Texto(),
+                               c.envio, QString::number(vSequencialRomaneio, 'f', 0),
+                               r.respondeu && !StatusSucesso(r.status) ? r.status : kStatusFalha, AIdAPI);
+    }
+    Ravex().DefineToken(accessToken);
+    return ok;
+}
+
+// ---- log ------------------------------------------------------------------------------------------------
+
+void TF_IntegracaoMonitoramentoViagens::registrarLogIntegracao(const QString& recurso, int tipo,
+                                                              const QString& identificador,
+                                                              const QString& retorno, const QString& envio,
+                                                              const QString& chave, int status, int AIdAPI) {
+    EscritorLog log(conn_);
+    log.Agora = Agora;
+    log.Segredos = Segredos();
+    const RecursoIntegracao rec =
+        log.Registra(RegistroLog{recurso, tipo, identificador, retorno, envio, chave, status, AIdAPI});
+    if (rec.existe) recursoAberto_ = rec;
+}
+
+double TF_IntegracaoMonitoramentoViagens::Sequence(const QString& ANome_Sequence) {
+    return ProximoValorSequencia(conn_, ANome_Sequence);
+}
+
+} // namespace zepra::monitoring

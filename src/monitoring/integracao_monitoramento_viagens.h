@@ -1,0 +1,248 @@
+#pragma once
+// The trip-monitoring window "Integração Monitoramento de Viagens" without its widgets: the
+// entry fields its opener sets, the checks before an operation, the authentication with the
+// cached token, the frame every button runs (no error ever leaves it: each one is shown as a
+// progress line and written to the integration log), and the platform operations. Progress
+// lines go through the user-interaction channel (the Qt window's coloured panel, the
+// terminal, or a test's recorder) and are kept in memoRetorno.
+//
+// The routing operations the routing window hands over under the Ravex 2.0 layout send an
+// order with the master data it lacks, send a vehicle, and fetch the planned routes as load
+// manifests. The order and the vehicle are given to the window explicitly (vSequencialPedido,
+// vCodigoEquipamento): it reads nothing of its opener's rows.
+#include "cliente_ravex.h"
+#include "configuracao_integracao.h"
+#include "log_integracao.h"
+
+#include "common/db/connection.h"
+#include "common/db/dataset.h"
+#include "common/interaction.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace zepra::monitoring {
+
+/// What the window's panels show.
+struct EstadoMonitoramento {
+    bool pnlRomaneioVisible = true;
+    bool pnlOperacoesVisible = true;
+    bool visivel = false;  ///< shown (the routing hand-offs show it, hide it and show it modally)
+    friend bool operator==(const EstadoMonitoramento&, const EstadoMonitoramento&) = default;
+};
+
+/// One line of the progress panel.
+struct LinhaProgresso {
+    QString texto;
+    LogColor cor = LogColor::Black;
+};
+
+class TF_IntegracaoMonitoramentoViagens {
+public:
+    // ---- texts ----
+    static const QString Caption;                   ///< "Integração Monitoramento de Viagens"
+    static const QString MsgLoginNaoParametrizado;  ///< resource without user or password
+    static const QString MsgRecursoNaoParametrizado;  ///< "%1" resource, "%2" API id
+    static const QString MsgApiNaoEncontrada;       ///< check 1/3/7
+    static const QString MsgLayoutNaoRavex;         ///< a routing operation under another layout ("%1")
+    static const QString MsgErroAoExecutar;         ///< "Erro ao executar "
+
+    TF_IntegracaoMonitoramentoViagens(const db::Connection& conn, UserInteraction& ui);
+    ~TF_IntegracaoMonitoramentoViagens();
+    TF_IntegracaoMonitoramentoViagens(const TF_IntegracaoMonitoramentoViagens&) = delete;
+    TF_IntegracaoMonitoramentoViagens& operator=(const TF_IntegracaoMonitoramentoViagens&) = delete;
+
+    // ---- entry fields (set by the opener before the window is shown) ----
+    int vCodigoEmpresa = 0;
+    double vSequencialRomaneio = 0;
+    double vSequencialPedido = 0;
+    QString vForm;
+    double vidRetornoRoteirizador = 0;
+    /// The vehicle the vehicle sending acts on.
+    int vCodigoEquipamento = 0;
+
+    // ---- run-time fields ----
+    int vIdApi = 0;
+    QString accessToken;
+    int vStatusCode = 0;
+    QString vJsonEnvio;
+    QString vJsonRetorno;
+    QString vIdentificador;
+    bool vErro = false;
+    QString actionButton;
+    QVariant vCodigoCliente;
+    QVariant vSequencialTipoCliente;
+    QVariant vSequencialProduto;
+    QVariant vSequencialItemPedido;
+    QString vIdRota;
+    bool vExisteTransportadora = false;
+
+    // ---- source queries (rows held in memory, reopened by the operations) ----
+    db::Dataset Q_Pedido;
+    db::Dataset Q_ValidaClienteRavex;
+    db::Dataset Q_ItemPedido;
+    db::Dataset Q_Peso;
+    db::Dataset Q_TipoVeiculo;
+    db::Dataset Q_Veiculo;
+
+    /// The monitoring settings read when the window was shown (company 1's parameters).
+    const ParametrosMonitoramento& Parametros() const noexcept { return parametros_; }
+
+    EstadoMonitoramento estado;
+    /// Every progress line of the window's life.
+    const std::vector<LinhaProgresso>& memoRetorno() const noexcept { return memo_; }
+    /// Whether a red line was written.
+    bool HouveErro() const noexcept { return linhasVermelhas_ > 0; }
+
+    /// The present local time (token validity, pointers, log stamps); replaceable in tests.
+    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    /// Longest time one request may take.
+    long TempoLimiteMs = 10000;
+    /// Largest answer body read; a larger one fails the call.
+    size_t LimiteCorpo = 16u * 1024u * 1024u;
+
+    /// Replaces the user-interaction channel (the Qt window installs itself while shown).
+    void DefineInteracao(UserInteraction* ui);
+    UserInteraction& Interacao() const noexcept { return *ui_; }
+    const db::Connection& Conexao() const noexcept { return conn_; }
+
+    /// Called after the state or the progress lines changed.
+    std::function<void()> AoMudar;
+
+    // ---- window life ----
+    /// The show step: company 1's monitoring settings and the API id of their layout.
+    void FormShow();
+    /// How the Qt layer shows the window for a routing hand-off: shown, `acao` run, hidden,
+    /// shown modally until the user closes it. Unset (command line, tests): the show steps
+    /// and the action run without a window.
+    static inline std::function<void(TF_IntegracaoMonitoramentoViagens&, const std::function<void()>& acao)>
+        ExecutaJanelaPadrao;
+    /// The opening sequence of a routing hand-off with its panels hidden: show, run `acao`,
+    /// hide, show modally (through ExecutaJanelaPadrao when set).
+    void ExecutaComoProgresso(const std::function<void()>& acao);
+
+    /// Appends a progress line (bold unless black) and lets the window repaint.
+    void exibirLog(const QString& texto, LogColor cor);
+
+    // ---- buttons (each runs the handler frame; nothing leaves it) ----
+    void btnEnviaPedidosClick();
+    void btnEnviaCargaClick();
+    void btnProcessaRetornoClick();
+
+    // ---- operations (layout code, API id) ----
+    bool OperacaoEnviaPedido(const QString& AIntegracao, int AIdAPI);
+    bool OperacaoEnviaCarga(const QString& AIntegracao, int AIdAPI);
+    bool OperacaoRoteirizadorRetorno(const QString& AIntegracao, int AIdAPI);
+    /// The checks before an operation; false (message shown in red) when one fails.
+    bool ValidaParametrizacao(const QString& AIntegracao, int AIdAPI);
+    /// Prepares the platform's authentication; false when the login failed.
+    bool Autenticacao(const QString& ARecurso, int AIdAPI);
+
+    /// One log row for the resource of the API (nothing when the resource has no row).
+    void registrarLogIntegracao(const QString& recurso, int tipo, const QString& identificador,
+                                const QString& retorno, const QString& envio, const QString& chave,
+                                int status, int AIdAPI);
+    /// Next value of a database sequence (ProximoValorSequencia).
+    double Sequence(const QString& ANome_Sequence);
+
+    // ---- Ravex master data ----
+    bool enviarGrupoReferencia(const QString& ARecurso, int AIdAPI);
+    bool enviarPontoReferencia(const QString& ARecurso, int AIdAPI);
+    bool enviarProdutos(const QString& ARecurso, int AIdAPI);
+    bool enviarTipoVeiculo(const QString& ARecurso, int AIdAPI);
+    bool localizarTransportadora(const QString& ARecurso, int AIdAPI);
+    bool enviarVeiculoRavex(const QString& ARecurso, int AIdAPI);
+
+    // ---- Ravex orders ----
+    bool enviarPedido(const QString& ARecurso, int AIdAPI);
+    bool enviarItensPedido(const QString& ARecurso, int AIdAPI);
+
+    // ---- Ravex routes ----
+    bool obterRotas(const QString& ARecurso, int AIdAPI);
+    bool obterItensRota(const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador,
+                        int AIdAPI);
+    /// The active vehicle with the plate ("-" read as a blank); when none, the inconsistency
+    /// row of the manifest number is stored, the red line shown and the import aborted.
+    int localizarVeiculoPlaca(const QString& placa, int empresa, double romaneio);
+
+    /// Opens the source queries of a process ("EnviaPedidoRavex").
+    void openQuerys(const QString& vProcesso);
+
+    /// The platform clients (created on first use).
+    ClienteRavex& Ravex();
+
+private:
+    const db::Connection& conn_;
+    UserInteraction* ui_;
+    ParametrosMonitoramento parametros_;
+    RecursoIntegracao recursoAberto_;  ///< the resource record last opened
+    std::vector<LinhaProgresso> memo_;
+    long linhasVermelhas_ = 0;
+    std::unique_ptr<ClienteRavex> ravex_;
+    std::set<QString> produtosEnviados_;  ///< products sent by this window (one call each)
+    /// The platform's answer of the last failed call, for its log row.
+    QString respostaFalha_;
+    /// The route being imported: who and when, its accepted orders, and the log rows of its
+    /// refused orders (written again when the route is undone).
+    struct RotaEmCurso {
+        QString usuario;
+        QDateTime data;
+        long long aceitos = 0;
+        QString envio, retorno;
+        std::vector<EscritorLog::Linha> recusas;
+    } rota_;
+    void RegistraRecusas(int AIdAPI);
+    /// The texts a red line or a log row must never show (password, tokens).
+    QStringList Segredos() const;
+
+    void Notifica();
+    /// Runs one button's operation in the handler frame.
+    void ExecutaBotao(const QString& palavra, bool (TF_IntegracaoMonitoramentoViagens::*operacao)(const QString&, int));
+    /// The operation frame: layout, checks, authentication.
+    bool PreparaOperacao(const QString& AIntegracao, int AIdAPI, bool soRavex);
+
+    /// Opens the resource record (it becomes the one last opened).
+    const RecursoIntegracao& AbreRecurso(const QString& ARecurso, int AIdAPI);
+    /// Call-frame steps 3 and 4: false (fields set, red line) when the resource has no
+    /// credentials or no row.
+    bool RecursoValido(const RecursoIntegracao& rec, const QString& ARecurso, int AIdAPI);
+    /// The resource checks of a call that aborts when they fail.
+    const RecursoIntegracao& RecursoOuAborta(const QString& ARecurso, int AIdAPI);
+
+    /// A failed call: status, request, pending text, red line (prefix + answer + closing) and
+    /// the answer kept for the log row. The status of a call the platform answered with 2xx
+    /// but refused is logged as a failure (999).
+    void RegistraFalha(const RespostaPlataforma& resposta, const QString& envio,
+                       const QString& pendente, const QString& prefixo, const QString& fecho);
+    [[noreturn]] void FalhaEAborta(const RespostaPlataforma& resposta, const QString& envio,
+                                   const QString& pendente, const QString& prefixo,
+                                   const QString& fecho);
+    /// Logs a completed call (kind 0) with the resource of the call.
+    void LogSucesso(const QString& ARecurso, const QString& identificacao, const RespostaPlataforma& resposta,
+                    const QString& envio, const QString& chave, int AIdAPI);
+
+    /// A write of master data or of an order: success = status 200, "success" true and a
+    /// "data" id; returns the id.
+    struct EnvioRavex {
+        QString recurso;
+        QString progresso;
+        QString pendente;
+        QString prefixo;
+        QString fecho;
+    };
+    QString EnviaCadastro(const EnvioRavex& envio, int AIdAPI,
+                          const std::function<ChamadaRavex(const RecursoIntegracao&)>& chamada);
+
+    void AbreConsulta(db::Dataset& ds, db::Params params);
+    void GravaId(const char* sql, const QString& id, const QVariant& chave);
+    void MarcaPedidoIntegrado();
+    void VerificaPedidoAberto();
+};
+
+} // namespace zepra::monitoring

@@ -1,0 +1,157 @@
+#include "log_integracao.h"
+
+#include "consultas_monitoramento.h"
+#include "formatos.h"
+#include "segredos.h"
+
+#include "common/db/value.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zepra::monitoring {
+namespace {
+
+// The log read back, oldest first; a NULL filter value leaves that filter off. The stamp is
+// text: only well-formed stamps take part in a period filter.
+constexpr char kConsultaLog[] = R"SQL(
+SELECT * FROM (
+SELECT L.ID_INTEGRACAO_LOG, A.NOME AS API, R.NOME_RECURSO, L.TIMESTAMP_LOG, L.IDENTIFICADOR,
+       L.CHAVE, L.SITUACAO, L.RESOLVE_INTEGRACAO, L.JSON_ENVIO, L.JSON_RETORNO
+  FROM ZEPRA_MAT.INTEGRACAO_LOG L
+  JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO
+  JOIN ZEPRA_MAT.INTEGRACAO_API A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API
+ WHERE (CAST(:ID_API AS integer) IS NULL OR R.ID_INTEGRACAO_API = CAST(:ID_API AS integer))
+   AND (CAST(:RECURSO AS text) IS NULL OR UPPER(R.NOME_RECURSO) = UPPER(CAST(:RECURSO AS text)))
+   AND (CAST(:RESOLVE AS integer) IS NULL OR L.RESOLVE_INTEGRACAO = CAST(:RESOLVE AS integer))
+   AND (CAST(:CHAVE AS text) IS NULL OR L.CHAVE = CAST(:CHAVE AS text))
+   AND (CAST(:TEXTO AS text) IS NULL
+        OR STRPOS(UPPER(L.IDENTIFICADOR), UPPER(CAST(:TEXTO AS text))) > 0)
+   AND (CAST(:DE AS timestamp) IS NULL AND CAST(:ATE AS timestamp) IS NULL
+        OR (L.TIMESTAMP_LOG ~ '^\d{2}/\d{2}/\d{4} \d{2}:\d{2}:\d{2}$'
+            AND (CAST(:DE AS timestamp) IS NULL
+                 OR TO_TIMESTAMP(L.TIMESTAMP_LOG, 'DD/MM/YYYY HH24:MI:SS')::timestamp
+                    >= CAST(:DE AS timestamp))
+            AND (CAST(:ATE AS timestamp) IS NULL
+                 OR TO_TIMESTAMP(L.TIMESTAMP_LOG, 'DD/MM/YYYY HH24:MI:SS')::timestamp
+                    <= CAST(:ATE AS timestamp))))
+ ORDER BY L.ID_INTEGRACAO_LOG DESC
+ LIMIT CASE WHEN CAST(:LIMITE AS bigint) > 0 THEN CAST(:LIMITE AS bigint) END
+) X ORDER BY X.ID_INTEGRACAO_LOG
+)SQL";
+
+QVariant TextoOuNulo(const QString& t) { return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t); }
+
+} // namespace
+
+QString PalavraOperacao(int tipo) {
+    switch (tipo) {
+    case Inclusao: return QStringLiteral("INCLUSÃO");
+    case Alteracao: return QStringLiteral("ALTERAÇÃO");
+    case Consulta: return QStringLiteral("CONSULTA");
+    case Exclusao: return QStringLiteral("EXCLUSÃO");
+    case Patch: return QStringLiteral("PATCH");
+    default: return {};
+    }
+}
+
+QString IdentificadorLog(const QString& texto, int tipo) {
+    const QString palavra = PalavraOperacao(tipo);
+    return texto.isEmpty() ? palavra : texto + u' ' + palavra;
+}
+
+QString SituacaoLog(int status) {
+    if (status >= 200 && status <= 299) return QStringLiteral("Integração Concluida");
+    if (status >= 300 && status <= 414) return QStringLiteral("Integração Pendente (Cliente)");
+    if (status >= 500 && status <= 511) return QStringLiteral("Integração Pendente (Servidor)");
+    if (status == kStatusFalha) return QStringLiteral("Integração Pendente (Falha)");
+    return QStringLiteral("ERRO DESCONHECIDO");
+}
+
+int ResolveIntegracao(int status) { return StatusSucesso(status) ? 0 : 1; }
+
+QString EscritorLog::Mascara(const QString& texto) const { return MascaraSegredos(texto, Segredos); }
+
+void EscritorLog::MovePonteiro(const RecursoIntegracao& rec) {
+    conn_.execute(sql::MovePonteiro, {{"PONTEIRO_INTEGRACAO", TextoDataHora(Agora())},
+                                      {"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso}});
+}
+
+RecursoIntegracao EscritorLog::Registra(const RegistroLog& r) {
+    RecursoIntegracao rec = LeRecursoIntegracao(conn_, r.idApi, r.recurso);
+    if (!rec.existe) return rec;
+    const QString retorno = Mascara(r.retorno);
+    conn_.execute(sql::InsereLog, {{"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso},
+                                   {"TIMESTAMP_LOG", TextoDataHora(Agora())},
+                                   {"IDENTIFICADOR", Mascara(IdentificadorLog(r.identificacao, r.tipo))},
+                                   {"CHAVE", Mascara(r.chave)},
+                                   {"SITUACAO", SituacaoLog(r.status)},
+                                   {"JSON_ENVIO", Mascara(r.envio)},
+                                   {"JSON_RETORNO", retorno},
+                                   {"MENSAGEM_RETORNO", retorno},
+                                   {"RESOLVE_INTEGRACAO", ResolveIntegracao(r.status)}});
+    // a failed call leaves the pointer where the last good call put it: a failed login must
+    // not extend the token, and a failed route retrieval must not skip its period
+    if (StatusSucesso(r.status)) MovePonteiro(rec);
+    return rec;
+}
+
+RecursoIntegracao EscritorLog::RegistraVarios(const QString& recurso, int tipo, const QString& retorno,
+                                              const QString& envio, int idApi,
+                                              const std::vector<Linha>& linhas) {
+    RecursoIntegracao rec = LeRecursoIntegracao(conn_, idApi, recurso);
+    if (!rec.existe || linhas.empty()) return rec;
+    QJsonArray lista;
+    bool algumSucesso = false;
+    for (const Linha& l : linhas) {
+        lista.append(QJsonObject{{QStringLiteral("IDENTIFICADOR"), Mascara(IdentificadorLog(l.identificacao, tipo))},
+                                 {QStringLiteral("CHAVE"), Mascara(l.chave)},
+                                 {QStringLiteral("SITUACAO"), SituacaoLog(l.status)},
+                                 {QStringLiteral("RESOLVE_INTEGRACAO"), ResolveIntegracao(l.status)}});
+        algumSucesso |= StatusSucesso(l.status);
+    }
+    conn_.execute(sql::InsereLogs,
+                  {{"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso},
+                   {"TIMESTAMP_LOG", TextoDataHora(Agora())},
+                   {"JSON_ENVIO", Mascara(envio)},
+                   {"JSON_RETORNO", Mascara(retorno)},
+                   {"LINHAS", QString::fromUtf8(QJsonDocument(lista).toJson(QJsonDocument::Compact))}});
+    if (algumSucesso) MovePonteiro(rec);
+    return rec;
+}
+
+std::vector<LinhaLog> ConsultaLog(const db::Connection& conn, const FiltroLog& f) {
+    QVariant resolve(QMetaType::fromType<int>());
+    if (f.situacao.compare(QLatin1String("concluida"), Qt::CaseInsensitive) == 0) resolve = 0;
+    else if (f.situacao.compare(QLatin1String("pendente"), Qt::CaseInsensitive) == 0) resolve = 1;
+    const db::QueryResult r = conn.query(
+        kConsultaLog,
+        {{"ID_API", f.idApi ? QVariant(*f.idApi) : QVariant(QMetaType::fromType<int>())},
+         {"RECURSO", TextoOuNulo(f.recurso)},
+         {"RESOLVE", resolve},
+         {"CHAVE", TextoOuNulo(f.chave)},
+         {"TEXTO", TextoOuNulo(f.texto)},
+         {"DE", f.de.isValid() ? QVariant(f.de) : QVariant(QMetaType::fromType<QDateTime>())},
+         {"ATE", f.ate.isValid() ? QVariant(f.ate) : QVariant(QMetaType::fromType<QDateTime>())},
+         {"LIMITE", f.limite}});
+    std::vector<LinhaLog> out;
+    out.reserve(r.rows.size());
+    for (const auto& row : r.rows) {
+        LinhaLog l;
+        l.id = row[0].toLongLong();
+        l.api = row[1].toString();
+        l.recurso = row[2].toString();
+        l.timestamp = row[3].toString();
+        l.identificador = row[4].toString();
+        l.chave = row[5].toString();
+        l.situacao = row[6].toString();
+        l.resolve = row[7].toInt();
+        l.envio = row[8].toString();
+        l.retorno = row[9].toString();
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+} // namespace zepra::monitoring

@@ -1,0 +1,121 @@
+#pragma once
+// The integration log ZEPRA_MAT.INTEGRACAO_LOG: one row per platform call, with the
+// resource, the identification and operation word, the outcome text of the status code, the
+// request and the answer (secrets masked), and the business key. Writing a row of a
+// successful call also moves the resource's pointer (the time of its last good call).
+#include "configuracao_integracao.h"
+
+#include "common/db/connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zepra::monitoring {
+
+/// Operation kinds of a log row.
+enum TipoOperacao : int {
+    Inclusao = 0,
+    Alteracao = 1,
+    Consulta = 2,
+    Exclusao = 3,
+    Patch = 4,
+};
+
+/// "INCLUSÃO", "ALTERAÇÃO", "CONSULTA", "EXCLUSÃO", "PATCH" (empty for other values).
+QString PalavraOperacao(int tipo);
+/// The identification text followed by a blank and the operation word (the word alone when
+/// the text is empty).
+QString IdentificadorLog(const QString& texto, int tipo);
+
+/// The system's own status for a failure detected before or without an HTTP answer.
+inline constexpr int kStatusFalha = 999;
+
+/// Outcome text of a status code: 200..299 "Integração Concluida", 300..414 "Integração
+/// Pendente (Cliente)", 500..511 "Integração Pendente (Servidor)", 999 "Integração Pendente
+/// (Falha)", anything else "ERRO DESCONHECIDO".
+QString SituacaoLog(int status);
+/// 1 when the call needs attention (status outside 200..299), else 0.
+int ResolveIntegracao(int status);
+/// Whether a status counts as a completed call.
+inline bool StatusSucesso(int status) { return status >= 200 && status <= 299; }
+
+/// One row to write.
+struct RegistroLog {
+    QString recurso;        ///< resource name (looked up ignoring case)
+    int tipo = Inclusao;    ///< operation kind 0..4
+    QString identificacao;  ///< caller's identification text (without the word)
+    QString retorno;        ///< answer body or error text
+    QString envio;          ///< request body (or the address of a lookup)
+    QString chave;          ///< business key
+    int status = 0;
+    int idApi = 0;
+};
+
+/// Writes log rows on a connection. Secrets (the API's password, the tokens in use) given
+/// to it are masked in every text it stores.
+class EscritorLog {
+public:
+    explicit EscritorLog(const db::Connection& conn) : conn_(conn) {}
+
+    /// Where the present local time comes from (stamps and pointers).
+    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    /// Values masked in every stored text besides the secret JSON members.
+    QStringList Segredos;
+
+    /// Writes one row for the named resource of the API and, for a completed call (status
+    /// 200..299), moves the resource's pointer to the present time. Returns the resource
+    /// record (empty when the resource has no configuration row: then nothing is written).
+    /// Database errors propagate.
+    RecursoIntegracao Registra(const RegistroLog& registro);
+
+    /// Several rows of one resource that share the request, the answer and the status (the
+    /// items of a route), in one statement; the pointer moves as for Registra.
+    struct Linha {
+        QString identificacao;
+        QString chave;
+        int status = 0;
+    };
+    RecursoIntegracao RegistraVarios(const QString& recurso, int tipo, const QString& retorno,
+                                     const QString& envio, int idApi,
+                                     const std::vector<Linha>& linhas);
+
+private:
+    const db::Connection& conn_;
+    QString Mascara(const QString& texto) const;
+    void MovePonteiro(const RecursoIntegracao& rec);
+};
+
+// ---- reading the log (command line "log-integracao") ----------------------------------------
+
+struct FiltroLog {
+    std::optional<int> idApi;
+    QString recurso;      ///< resource name, any case ("" = all)
+    QString situacao;     ///< "concluida", "pendente" (every outcome that needs attention) or ""
+    QString chave;        ///< exact key ("" = all)
+    QString texto;        ///< part of the identification, any case ("" = all)
+    QDateTime de, ate;    ///< stamp range (invalid = open)
+    long long limite = 0; ///< most recent rows only (0 = all)
+};
+
+struct LinhaLog {
+    long long id = 0;
+    QString api;
+    QString recurso;
+    QString timestamp;
+    QString identificador;
+    QString chave;
+    QString situacao;
+    int resolve = 0;
+    QString envio;
+    QString retorno;
+};
+
+/// The log rows that match, oldest first.
+std::vector<LinhaLog> ConsultaLog(const db::Connection& conn, const FiltroLog& filtro);
+
+} // namespace zepra::monitoring
