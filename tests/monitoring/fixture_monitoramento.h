@@ -1,0 +1,125 @@
+#pragma once
+// The demo data in this program's database (loaded once) with the Ravex API pointed at a fake
+// Ravex on a free port of 127.0.0.1. Each test runs inside a transaction that is rolled back
+// at its end, so the demo stays as it was for the next test; the window's own writes then
+// run in savepoints. The tests of the window's own transactions open a connection of their
+// own and undo what they wrote.
+#include "common/db/connection.h"
+#include "common/interaction.h"
+#include "fakes/fake_ravex.h"
+#include "monitoring/integracao_monitoramento_viagens.h"
+#include "support/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zepra::test {
+
+inline void CarregaDemoMonitoramento() {
+    static bool carregada = false;
+    if (carregada) return;
+    db::Connection c = connect();
+    const QDir pasta(QStringLiteral(ZEPRA_PASTA_DEMO));
+    const QStringList arquivos = pasta.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(arquivos.isEmpty()) << ZEPRA_PASTA_DEMO;
+    for (const QString& nome : arquivos) {
+        QFile f(pasta.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        try {
+            c.executeScript("BEGIN;\n" + f.readAll().toStdString() + "\nCOMMIT;");
+        } catch (const std::exception& e) {
+            FAIL() << nome.toStdString() << ": " << e.what();
+        }
+    }
+    carregada = true;
+}
+
+class MonitoramentoTest : public ::testing::Test {
+protected:
+    static inline fakes::FakeRavex* ravex = nullptr;
+
+    static void SetUpTestSuite() {
+        if (!ravex) {
+            ravex = new fakes::FakeRavex();
+            ravex->inicia(0);
+        }
+    }
+
+    db::Connection conn;
+    ScriptedInteraction ui;
+    /// Whether this test runs inside the rolled-back transaction.
+    bool transacaoExterna = true;
+
+    void SetUp() override {
+        CarregaDemoMonitoramento();
+        conn = connect();
+        if (transacaoExterna) conn.execute("BEGIN");
+        ApontaRavex(conn);
+        ravex->limpaScripts();
+        ravex->expiraTokens();
+        ravex->carregaDemo();
+        ravex->zeraRegistro();
+    }
+
+    void TearDown() override {
+        if (transacaoExterna && conn.isOpen() && conn.inTransaction()) conn.execute("ROLLBACK");
+    }
+
+    static void ApontaRavex(const db::Connection& c) {
+        c.execute("UPDATE zepra_mat.integracao_api SET url = :url WHERE id_integracao_api = 3",
+                  {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex->porta())}});
+    }
+
+    /// The window for a company, shown (settings read), with short time-outs.
+    std::unique_ptr<monitoring::TF_IntegracaoMonitoramentoViagens> Janela(int empresa = 4) {
+        auto j = std::make_unique<monitoring::TF_IntegracaoMonitoramentoViagens>(conn, ui);
+        j->vCodigoEmpresa = empresa;
+        j->TempoLimiteMs = 3000;
+        j->FormShow();
+        return j;
+    }
+
+    /// Texts of the progress lines of a colour.
+    static std::vector<QString> Linhas(const monitoring::TF_IntegracaoMonitoramentoViagens& j, LogColor cor) {
+        std::vector<QString> out;
+        for (const auto& l : j.memoRetorno())
+            if (l.cor == cor) out.push_back(l.texto);
+        return out;
+    }
+
+    struct Log {
+        std::string recurso, identificador, chave, situacao, envio, retorno;
+        int resolve = 0;
+    };
+    /// The log rows written since the demo was loaded, oldest first.
+    std::vector<Log> Logs() {
+        std::vector<Log> out;
+        const auto r = conn.query(
+            "SELECT R.NOME_RECURSO, L.IDENTIFICADOR, L.CHAVE, L.SITUACAO, L.JSON_ENVIO, L.JSON_RETORNO,"
+            " L.RESOLVE_INTEGRACAO FROM ZEPRA_MAT.INTEGRACAO_LOG L"
+            " JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"
+            " ORDER BY L.ID_INTEGRACAO_LOG");
+        for (const auto& row : r.rows)
+            out.push_back({row[0].toString().toStdString(), row[1].toString().toStdString(),
+                           row[2].toString().toStdString(), row[3].toString().toStdString(),
+                           row[4].toString().toStdString(), row[5].toString().toStdString(), row[6].toInt()});
+        return out;
+    }
+
+    /// Resources of the fake's requests, in order.
+    static std::vector<std::string> Chamadas() {
+        std::vector<std::string> out;
+        for (const auto& r : ravex->requisicoes()) out.push_back(r.recurso);
+        return out;
+    }
+
+    QVariant Valor(const std::string& sql, const db::Params& p = {}) { return conn.queryValue(sql, p); }
+};
+
+} // namespace zepra::test
