@@ -1,5 +1,5 @@
 // Request bodies of the Ravex calls, members in the order the platform documents them.
-#include "cliente_ravex.h"
+#include "clientes_plataformas.h"
 #include "formatos.h"
 
 namespace zepra::monitoring {

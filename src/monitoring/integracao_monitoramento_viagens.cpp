@@ -56,15 +56,27 @@ void TF_IntegracaoMonitoramentoViagens::Notifica() {
     if (AoMudar) AoMudar();
 }
 
+ClienteRest::Opcoes TF_IntegracaoMonitoramentoViagens::OpcoesClientes() {
+    ClienteRest::Opcoes o;
+    o.tempoLimiteMs = TempoLimiteMs;
+    o.limiteCorpo = LimiteCorpo;
+    o.aoAguardar = [this] { ui_->processEvents(); };
+    return o;
+}
+
 ClienteRavex& TF_IntegracaoMonitoramentoViagens::Ravex() {
-    if (!ravex_) {
-        ClienteRavex::Opcoes o;
-        o.tempoLimiteMs = TempoLimiteMs;
-        o.limiteCorpo = LimiteCorpo;
-        o.aoAguardar = [this] { ui_->processEvents(); };
-        ravex_ = std::make_unique<ClienteRavex>(std::move(o));
-    }
+    if (!ravex_) ravex_ = std::make_unique<ClienteRavex>(OpcoesClientes());
     return *ravex_;
+}
+
+ClientePathfind& TF_IntegracaoMonitoramentoViagens::Pathfind() {
+    if (!pathfind_) pathfind_ = std::make_unique<ClientePathfind>(OpcoesClientes());
+    return *pathfind_;
+}
+
+ClienteTrafegus& TF_IntegracaoMonitoramentoViagens::Trafegus() {
+    if (!trafegus_) trafegus_ = std::make_unique<ClienteTrafegus>(OpcoesClientes());
+    return *trafegus_;
 }
 
 // ---- window life ------------------------------------------------------------------------------
@@ -265,10 +277,10 @@ void TF_IntegracaoMonitoramentoViagens::LogSucesso(const QString& ARecurso, cons
 }
 
 QString TF_IntegracaoMonitoramentoViagens::EnviaCadastro(
-    const EnvioRavex& envio, int AIdAPI, const std::function<ChamadaRavex(const RecursoIntegracao&)>& chamada) {
+    const EnvioRavex& envio, int AIdAPI, const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada) {
     exibirLog(envio.progresso, LogColor::Black);
     const RecursoIntegracao rec = RecursoOuAborta(envio.recurso, AIdAPI);
-    const ChamadaRavex c = chamada(rec);
+    const ChamadaPlataforma c = chamada(rec);
     const RespostaPlataforma& r = c.resposta;
     const RespostaRavex lida = LeRespostaRavex(r.corpo);
     if (!r.respondeu || r.status != 200 || !lida.sucesso || lida.data.trimmed().isEmpty())
@@ -290,42 +302,35 @@ void TF_IntegracaoMonitoramentoViagens::GravaId(const char* sql, const QString& 
 
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, int AIdAPI) {
     const RecursoIntegracao rec = AbreRecurso(ARecurso, AIdAPI);
-    if (!rec.existe || !rec.usuario || !rec.senha) {
-        vStatusCode = kStatusFalha;
-        vJsonEnvio.clear();
-        vIdentificador = QStringLiteral("Autenticação Pendente");
-        exibirLog(MsgLoginNaoParametrizado, LogColor::Red);
-        vErro = true;
-        return false;
+    if (!RecursoValido(rec, ARecurso, AIdAPI)) return false;
+    const QString layout = parametros_.layoutIntegracao;
+    if (layout == kLayoutTrafegus) {
+        // basic credentials on every request; Trafegus has no login call
+        Trafegus().DefineCredenciaisBasicas(*rec.usuario, *rec.senha);
+        return true;
     }
-    if (rec.nomeRecurso != ARecurso.toUpper()) {
-        vStatusCode = kStatusFalha;
-        vJsonEnvio.clear();
-        vIdentificador = QStringLiteral("Recurso Pendente");
-        exibirLog(MsgRecursoNaoParametrizado.arg(ARecurso).arg(AIdAPI), LogColor::Red);
-        vErro = true;
-        return false;
-    }
-    if (parametros_.layoutIntegracao == kLayoutTrafegus) return true;  // basic auth: no token
+    const bool pathfind = layout == kLayoutPathfind;
+    ClienteRest& cliente = pathfind ? static_cast<ClienteRest&>(Pathfind()) : static_cast<ClienteRest&>(Ravex());
 
     // the token counts for 120 minutes after the last good login (the resource's pointer)
     if (rec.token && rec.dataInicial.isValid() &&
         !(Agora() > rec.dataInicial.addSecs(kValidadeTokenMinutos * 60))) {
         accessToken = *rec.token;
-        Ravex().DefineToken(accessToken);
+        cliente.DefineToken(accessToken);
         return true;
     }
 
     bool ok = false;
-    ChamadaRavex c;
-    c.envio = QStringLiteral("{}");
+    ChamadaPlataforma c;
     try {
-        c = Ravex().Autentica(rec.recurso, *rec.usuario, *rec.senha);
+        c = pathfind ? Pathfind().Autentica(rec.recurso, rec.operador, *rec.usuario, *rec.senha)
+                     : Ravex().Autentica(rec.recurso, *rec.usuario, *rec.senha);
         const RespostaPlataforma& r = c.resposta;
-        const auto j = r.respondeu && r.status == 200 ? LeJson(r.corpo) : std::nullopt;
-        const Json* campo = j ? MembroJson(*j, QStringLiteral("access_token")) : nullptr;
-        const QString token = campo && campo->is_string() ? QString::fromStdString(campo->get<std::string>()).trimmed()
-                                                          : QString();
+        const auto j = r.respondeu && StatusSucesso(r.status) ? LeJson(r.corpo) : std::nullopt;
+        const QString token =
+            j && j->is_object()
+                ? CampoJson(*j, pathfind ? QStringLiteral("token") : QStringLiteral("access_token")).trimmed()
+                : QString();
         if (!token.isEmpty()) {
             {
                 // the token is kept where the ERP keeps it; a failed update is a failed login
@@ -342,13 +347,12 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
                                    QString::number(vSequencialRomaneio, 'f', 0), r.status, AIdAPI);
             ok = true;
         }
-    } catch (const forms::EAbort&) {
-        throw;
     } catch (const std::exception& e) {
         c.resposta.respondeu = false;
         c.resposta.erro = QString::fromUtf8(e.what());
     }
     if (!ok) {
+        // a failed login leaves the pointer (and so the old token's validity) as it was
         const RespostaPlataforma& r = c.resposta;
         vStatusCode = r.respondeu ? r.status : 0;
         vJsonEnvio = c.envio;
@@ -356,10 +360,9 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
         exibirLog(MsgErroAoExecutar + r.Texto(), LogColor::Red);
         vErro = true;
         registrarLogIntegracao(kAuthenticate, Inclusao, QStringLiteral("Atualização Token Falha"), r.Texto(),
-                               c.envio, QString::number(vSequencialRomaneio, 'f', 0),
-                               r.respondeu && !StatusSucesso(r.status) ? r.status : kStatusFalha, AIdAPI);
+                               c.envio, QString::number(vSequencialRomaneio, 'f', 0), kStatusFalha, AIdAPI);
     }
-    Ravex().DefineToken(accessToken);
+    cliente.DefineToken(accessToken);
     return ok;
 }
 

@@ -10,7 +10,7 @@
 // order with the master data it lacks, send a vehicle, and fetch the planned routes as load
 // manifests. The order and the vehicle are given to the window explicitly (vSequencialPedido,
 // vCodigoEquipamento): it reads nothing of its opener's rows.
-#include "cliente_ravex.h"
+#include "clientes_plataformas.h"
 #include "configuracao_integracao.h"
 #include "log_integracao.h"
 
@@ -176,6 +176,8 @@ public:
 
     /// The platform clients (created on first use).
     ClienteRavex& Ravex();
+    ClientePathfind& Pathfind();
+    ClienteTrafegus& Trafegus();
 
 private:
     const db::Connection& conn_;
@@ -185,6 +187,9 @@ private:
     std::vector<LinhaProgresso> memo_;
     long linhasVermelhas_ = 0;
     std::unique_ptr<ClienteRavex> ravex_;
+    std::unique_ptr<ClientePathfind> pathfind_;
+    std::unique_ptr<ClienteTrafegus> trafegus_;
+    ClienteRest::Opcoes OpcoesClientes();
     std::set<QString> produtosEnviados_;  ///< products sent by this window (one call each)
     /// The platform's answer of the last failed call, for its log row.
     QString respostaFalha_;
@@ -237,7 +242,7 @@ private:
         QString fecho;
     };
     QString EnviaCadastro(const EnvioRavex& envio, int AIdAPI,
-                          const std::function<ChamadaRavex(const RecursoIntegracao&)>& chamada);
+                          const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada);
 
     void AbreConsulta(db::Dataset& ds, db::Params params);
     void GravaId(const char* sql, const QString& id, const QVariant& chave);

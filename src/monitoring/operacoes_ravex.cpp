@@ -7,6 +7,9 @@
 #include "formatos.h"
 
 #include "common/forms/excecao.h"
+#include "common/trava_empresa.h"
+
+#include <optional>
 
 namespace zepra::monitoring {
 namespace {
@@ -65,7 +68,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarGrupoReferencia(const QString& ARe
         {ARecurso, QStringLiteral("Enviando Tipo de Cliente..."), QStringLiteral("Envio de Grupo de Referência Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Grupo de Referência - "), kFecho},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarGrupoReferencia(rec.recurso, corpo);
+            ChamadaPlataforma c = Ravex().EnviarGrupoReferencia(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -83,7 +86,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(const QString& ARe
         {ARecurso, QStringLiteral("Enviando Ponto de Referencia..."), QStringLiteral("Envio de Ponto de Referência Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Ponto de Referência - "), kFecho},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarPontoReferencia(rec.recurso, corpo);
+            ChamadaPlataforma c = Ravex().EnviarPontoReferencia(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -101,7 +104,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(const QString& ARecurso, 
         {ARecurso, QStringLiteral("Enviando Produto: ") + produto, QStringLiteral("Envio de Produto Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Produto - "), kFecho},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarProdutos(rec.recurso, corpo);
+            ChamadaPlataforma c = Ravex().EnviarProdutos(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -120,7 +123,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarTipoVeiculo(const QString& ARecurs
         {ARecurso, QStringLiteral("Enviando Tipo Veículo..."), QStringLiteral("Envio de Tipo Veículo Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Tipo Veículo - "), kFecho},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarTipoVeiculo(rec.recurso, corpo);
+            ChamadaPlataforma c = Ravex().EnviarTipoVeiculo(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -136,7 +139,7 @@ bool TF_IntegracaoMonitoramentoViagens::localizarTransportadora(const QString& A
     const RecursoIntegracao rec = RecursoOuAborta(ARecurso, AIdAPI);
     const QString documento = Texto(Q_TipoVeiculo.field(QStringLiteral("CNPJ_CPF")));
     const QVariant proprietario = Q_Veiculo.field(QStringLiteral("CODIGO_PROPRIETARIO"));
-    const ChamadaRavex c = Ravex().LocalizarTransportadora(rec.recurso, documento);
+    const ChamadaPlataforma c = Ravex().LocalizarTransportadora(rec.recurso, documento);
     const RespostaPlataforma& r = c.resposta;
     const bool naoEncontrada = r.respondeu && (r.status == 404 || r.status == 200);
     if (!naoEncontrada) {
@@ -172,7 +175,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(const QString& ARecur
         {ARecurso, QStringLiteral("Enviando Veículo"), QStringLiteral("Envio de Veículo Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Veículo - "), kFecho},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarVeiculo(rec.recurso, corpo);
+            ChamadaPlataforma c = Ravex().EnviarVeiculo(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -195,7 +198,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(const QString& ARecurso, in
         {ARecurso, QStringLiteral("Enviando Pedido"), QStringLiteral("Envio de Pedido Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Pedido - "), kFechoVerique},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarPedido(rec.recurso, corpo);
+            ChamadaPlataforma c = Ravex().EnviarPedido(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -213,7 +216,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& ARecurs
         {ARecurso, QStringLiteral("Enviando Item: ") + item, QStringLiteral("Envio de Itens do Pedido Pendente"),
          QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), kFecho},
         AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaRavex c = Ravex().EnviarItensPedido(rec.recurso, idPedido, corpo);
+            ChamadaPlataforma c = Ravex().EnviarItensPedido(rec.recurso, idPedido, corpo);
             resposta = c.resposta;
             return c;
         });
@@ -275,6 +278,23 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(const QString& AInte
         exibirLog(QStringLiteral("Pedido integrado com sucesso..."), LogColor::Green);
     }
     return true;
+}
+
+bool TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(const QString& AIntegracao, int AIdAPI) {
+    if (!PreparaOperacao(AIntegracao, AIdAPI, true)) return false;
+    std::optional<TravaEmpresa> trava;
+    try {
+        // one retrieval per company at a time: two would import the same routes twice
+        trava.emplace(conn_, OperacaoExclusiva::ImportacaoRetorno, vCodigoEmpresa, ui_);
+    } catch (const TravaOcupada& e) {
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Atualização de Rotas Pendente");
+        vErro = true;
+        exibirLog(QString::fromUtf8(e.what()), LogColor::Red);
+        return false;
+    }
+    return obterRotas(QStringLiteral("obterRotas"), AIdAPI);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(const QString& AIntegracao, int AIdAPI) {

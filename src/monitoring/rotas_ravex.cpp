@@ -153,7 +153,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
     const RecursoIntegracao rec = RecursoOuAborta(ARecurso, AIdAPI);
     // the period starts at the last good retrieval; with none yet, today
     const QDateTime inicio = rec.dataInicial.isValid() ? rec.dataInicial : QDateTime(Agora().date(), QTime(0, 0));
-    const ChamadaRavex c = Ravex().ObterRotas(rec.recurso, inicio, inicio.addDays(1));
+    const ChamadaPlataforma c = Ravex().ObterRotas(rec.recurso, inicio, inicio.addDays(1));
     const RespostaPlataforma& r = c.resposta;
 
     auto falha = [&](const QString& motivo) {
@@ -237,7 +237,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& ARecurso, 
                                                        double idRetornoRoterizador, int AIdAPI) {
     exibirLog(QStringLiteral("Localizando Ítens Rotas..."), LogColor::Black);
     const RecursoIntegracao rec = RecursoOuAborta(ARecurso, AIdAPI);
-    const ChamadaRavex c = Ravex().ObterItensRota(rec.recurso, vIdRota);
+    const ChamadaPlataforma c = Ravex().ObterItensRota(rec.recurso, vIdRota);
     const RespostaPlataforma& r = c.resposta;
     const QString pendente = QStringLiteral("Atualização de Ítens Rotas Pendente");
     auto falha = [&](const QString& motivo) {

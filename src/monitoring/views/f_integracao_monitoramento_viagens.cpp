@@ -17,7 +17,7 @@
 
 namespace zepra::monitoring::views {
 
-using Nucleo = monitoring::TF_IntegracaoMonitoramentoViagens;
+using NucleoMonitor = monitoring::TF_IntegracaoMonitoramentoViagens;
 
 namespace {
 
@@ -44,10 +44,10 @@ QPushButton* Botao(const QString& nome, const QString& texto, QWidget* pai) {
 
 } // namespace
 
-TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(Nucleo& nucleo, QWidget* parent)
+TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(NucleoMonitor& nucleo, QWidget* parent)
     : forms::TF_Single_Form5(parent), nucleo_(nucleo) {
     setObjectName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
-    setWindowTitle(Nucleo::Caption);
+    setWindowTitle(NucleoMonitor::Caption);
     resize(809, 468 + 40);
     AreaCliente()->setAutoFillBackground(true);
     QPalette branco = AreaCliente()->palette();
@@ -194,7 +194,7 @@ void TF_IntegracaoMonitoramentoViagens::logLine(const QString& text, LogColor co
 
 void TF_IntegracaoMonitoramentoViagens::processEvents() { QCoreApplication::processEvents(); }
 
-void ExecutaComoJanela(Nucleo& nucleo, const std::function<void()>& acao, QWidget* parent) {
+void ExecutaComoJanela(NucleoMonitor& nucleo, const std::function<void()>& acao, QWidget* parent) {
     TF_IntegracaoMonitoramentoViagens janela(nucleo, parent);
     janela.show();  // runs FormShow
     QCoreApplication::processEvents();
@@ -204,7 +204,7 @@ void ExecutaComoJanela(Nucleo& nucleo, const std::function<void()>& acao, QWidge
 }
 
 void RegistraJanelaMonitoramento() {
-    Nucleo::ExecutaJanelaPadrao = [](Nucleo& nucleo, const std::function<void()>& acao) {
+    NucleoMonitor::ExecutaJanelaPadrao = [](NucleoMonitor& nucleo, const std::function<void()>& acao) {
         ExecutaComoJanela(nucleo, acao, QApplication::activeWindow());
     };
 }
