@@ -1,10 +1,10 @@
 #include "fake_ravex.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <regex>
 #include <stdexcept>
@@ -143,54 +143,65 @@ std::string DataLocal(int diasAtras, int hora) {
 
 } // namespace
 
+// ---- the resources ------------------------------------------------------------------------
+
+namespace {
+
+struct Caminho {
+    const char* recurso;
+    const char* metodo;
+    const char* padrao;
+};
+
+// Path patterns of the resources ('*' ends a prefix), most specific first.
+const Caminho kCaminhos[] = {
+    {"Authenticate", "POST", "/token"},
+    {"enviarGrupoReferencia", "POST", "/api/v1/grupos-referencia"},
+    {"enviarPontoReferencia", "POST", "/api/v1/pontos-referencia"},
+    {"enviarProdutos", "POST", "/api/v1/produtos"},
+    {"enviarPedido", "POST", "/api/v1/pedidos"},
+    {"enviarItensPedido", "POST", "/api/v1/pedidos/*"},
+    {"enviarTipoVeiculo", "POST", "/api/v1/tipos-veiculo"},
+    {"localizarTransportadora", "GET", "/api/v1/transportadoras/documento/*"},
+    {"enviarVeiculo", "POST", "/api/v1/veiculos"},
+    {"obterRotas", "GET", "/api/v1/rotas"},
+    {"obterItensRota", "GET", "/api/v1/rotas/*"},
+};
+
+const Caminho* CaminhoDe(const std::string& recurso) {
+    for (const Caminho& c : kCaminhos)
+        if (recurso == c.recurso) return &c;
+    return nullptr;
+}
+
+RespostaFake Json200(std::string corpo) {
+    RespostaFake r;
+    r.status = 200;
+    r.corpo = std::move(corpo);
+    r.tipo = "application/json; charset=utf-8";
+    return r;
+}
+
+RespostaFake Recusa(int status, const std::string& motivo) {
+    RespostaFake r = Json200(Envelope(false, motivo));
+    r.status = status;
+    return r;
+}
+
+} // namespace
+
 FakeRavex::FakeRavex() : FakeRavex(Configuracao{}) {}
-FakeRavex::FakeRavex(Configuracao configuracao) : config_(std::move(configuracao)) {}
+FakeRavex::FakeRavex(Configuracao configuracao) : config_(std::move(configuracao)) { configuraRotas(); }
 FakeRavex::~FakeRavex() { para(); }
 
-int FakeRavex::inicia(int porta) {
-    para();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = false;
-    }
-    servidor_ = std::make_unique<httplib::Server>();
-    configuraRotas();
-    if (porta == 0) {
-        porta_ = servidor_->bind_to_any_port("127.0.0.1");
-        if (porta_ <= 0) throw std::runtime_error("fake Ravex: nenhuma porta livre em 127.0.0.1");
-    } else {
-        if (!servidor_->bind_to_port("127.0.0.1", porta))
-            throw std::runtime_error("fake Ravex: a porta " + std::to_string(porta) + " de 127.0.0.1 está ocupada");
-        porta_ = porta;
-    }
-    thread_ = std::thread([s = servidor_.get()] { s->listen_after_bind(); });
-    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return porta_;
-}
+int FakeRavex::inicia(int porta) { return servidor_.inicia(porta); }
 
-void FakeRavex::para() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = true;
-    }
-    parado_.notify_all();
-    if (servidor_) servidor_->stop();
-    if (thread_.joinable()) thread_.join();
-    servidor_.reset();
-}
+void FakeRavex::para() { servidor_.para(); }
 
-void FakeRavex::espera(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    parado_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return parando_; });
-}
-
-std::optional<FakeRavex::Resposta> FakeRavex::proximoScript(const std::string& recurso) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = scripts_.find(recurso);
-    if (it == scripts_.end() || it->second.empty()) return std::nullopt;
-    Resposta r = it->second.front();
-    if (r.vezes > 0 && --it->second.front().vezes <= 0) it->second.pop_front();
-    return r;
+std::string FakeRavex::Recurso(const std::string& metodo, const std::string& caminho) {
+    for (const Caminho& c : kCaminhos)
+        if (metodo == c.metodo && CaminhoCombina(c.padrao, caminho)) return c.recurso;
+    return {};
 }
 
 long long FakeRavex::novoId() {
@@ -199,256 +210,216 @@ long long FakeRavex::novoId() {
 }
 
 void FakeRavex::configuraRotas() {
-    auto& s = *servidor_;
-    // every request lands here: journal, scripted answer, token check, then the resource
-    auto trata = [this](const std::string& recurso, const httplib::Request& req, httplib::Response& res,
-                        const std::function<void(Requisicao&, httplib::Response&)>& normal) {
-        Requisicao r;
-        r.metodo = req.method;
-        r.caminho = req.path;
-        r.alvo = req.target;
-        for (const auto& [n, v] : req.params) r.parametros[n] = v;
-        for (const auto& [n, v] : req.headers) r.cabecalhos[Minusculas(n)] = v;
-        r.corpo = req.body;
-        r.recurso = recurso;
-        if (auto script = proximoScript(recurso)) {
-            if (script->atrasoMs > 0) espera(script->atrasoMs);
-            res.status = script->status;
-            res.set_content(script->corpo, script->tipo.c_str());
-        } else if (recurso != "Authenticate" && ([&] {
-                       const std::string a = req.get_header_value("Authorization");
-                       std::lock_guard<std::mutex> lock(mutex_);
-                       return a.rfind("Bearer ", 0) != 0 || !tokens_.count(a.substr(7));
-                   })()) {
-            res.status = 401;
-            res.set_content(R"({"message":"Authorization has been denied for this request."})",
-                            "application/json; charset=utf-8");
-        } else {
-            normal(r, res);
-        }
-        r.status = res.status;
-        std::lock_guard<std::mutex> lock(mutex_);
-        recebidas_.push_back(std::move(r));
+    // answers of the API proper: the token checked first, then the request itself
+    using Trata = std::function<RespostaFake(const RequisicaoGravada&)>;
+    auto protegido = [this](Trata trata) {
+        return [this, trata](const RequisicaoGravada& req) -> RespostaFake {
+            int latencia;
+            bool valido;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                latencia = latenciaMs_;
+                const auto token = req.tokenPortador();
+                valido = token && tokens_.count(*token);
+            }
+            RespostaFake r;
+            if (!valido) {
+                r.status = 401;
+                r.corpo = R"({"message":"Authorization has been denied for this request."})";
+                r.tipo = "application/json; charset=utf-8";
+            } else {
+                r = trata(req);
+            }
+            r.atrasoMs = latencia;
+            return r;
+        };
     };
-    auto recusa = [](httplib::Response& res, int status, const std::string& motivo) {
-        res.status = status;
-        res.set_content(Envelope(false, motivo), "application/json; charset=utf-8");
-    };
-    auto json = [recusa](const httplib::Request& req, httplib::Response& res, const Esquema& e) -> std::optional<Json> {
-        if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
-            recusa(res, 415, "Content-Type deve ser application/json");
+    auto json = [](const RequisicaoGravada& req, const Esquema& e, RespostaFake& falha) -> std::optional<Json> {
+        if (req.cabecalho("Content-Type").value_or("").rfind("application/json", 0) != 0) {
+            falha = Recusa(415, "Content-Type deve ser application/json");
             return std::nullopt;
         }
-        Json corpo = Json::parse(req.body, nullptr, false);
+        Json corpo = Json::parse(req.corpo, nullptr, false);
         if (corpo.is_discarded()) {
-            recusa(res, 400, "corpo não é JSON");
+            falha = Recusa(400, "corpo não é JSON");
             return std::nullopt;
         }
         if (const std::string erro = Valida(corpo, e); !erro.empty()) {
-            recusa(res, 400, erro);
+            falha = Recusa(400, erro);
             return std::nullopt;
         }
         return corpo;
     };
-    auto cadastro = [this, trata, json](const std::string& caminho, const Esquema& e) {
-        servidor_->Post(caminho, [this, trata, json, e](const httplib::Request& req, httplib::Response& res) {
-            trata(e.recurso, req, res, [&](Requisicao&, httplib::Response& res) {
-                if (!json(req, res, e)) return;
-                const long long id = novoId();
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    aceitos_[e.recurso].push_back(req.body);
-                    if (std::string(e.recurso) == "enviarPedido") pedidos_.insert(id);
-                }
-                res.status = 200;
-                res.set_content(Envelope(true, id), "application/json; charset=utf-8");
-            });
-        });
-    };
-
-    s.Post("/token", [this, trata, recusa](const httplib::Request& req, httplib::Response& res) {
-        trata("Authenticate", req, res, [&](Requisicao&, httplib::Response& res) {
-            if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0) {
-                res.status = 400;
-                res.set_content(R"({"error":"invalid_request","error_description":"form esperado"})",
-                                "application/json; charset=utf-8");
-                return;
-            }
-            httplib::Params form;
-            httplib::detail::parse_query_text(req.body, form);
-            auto campo = [&form](const char* n) {
-                auto it = form.find(n);
-                return it == form.end() ? std::string() : it->second;
-            };
-            if (campo("grant_type") != "password") {
-                res.status = 400;
-                res.set_content(R"({"error":"unsupported_grant_type"})", "application/json; charset=utf-8");
-                return;
-            }
-            if (campo("username") != config_.usuario || campo("password") != config_.senha) {
-                res.status = 400;
-                res.set_content(R"({"error":"invalid_grant","error_description":"Usuário ou senha inválidos."})",
-                                "application/json; charset=utf-8");
-                return;
-            }
-            static thread_local std::mt19937_64 gerador{std::random_device{}()};
-            char token[41];
-            for (int i = 0; i < 40; ++i) token[i] = "0123456789abcdef"[gerador() % 16];
-            token[40] = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                tokens_.insert(token);
-                ++logins_;
-            }
-            Json j = Json::object();
-            j["access_token"] = token;
-            j["token_type"] = "bearer";
-            j["expires_in"] = 7199;
-            res.status = 200;
-            res.set_content(j.dump(), "application/json; charset=utf-8");
-        });
-        (void)recusa;
-    });
-
-    cadastro("/api/v1/grupos-referencia", kGrupo);
-    cadastro("/api/v1/pontos-referencia", kPonto);
-    cadastro("/api/v1/produtos", kProduto);
-    cadastro("/api/v1/pedidos", kPedido);
-    cadastro("/api/v1/tipos-veiculo", kTipoVeiculo);
-    cadastro("/api/v1/veiculos", kVeiculo);
-
-    s.Post(R"(/api/v1/pedidos/([^/]+)/itens)", [this, trata, json, recusa](const httplib::Request& req,
-                                                                          httplib::Response& res) {
-        trata("enviarItensPedido", req, res, [&](Requisicao&, httplib::Response& res) {
-            long long pedido = -1;
-            try {
-                pedido = std::stoll(req.matches[1].str());
-            } catch (...) {
-            }
-            bool existe;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                existe = pedidos_.count(pedido) > 0;
-            }
-            if (!existe) {
-                recusa(res, 404, "Pedido " + req.matches[1].str() + " não encontrado");
-                return;
-            }
-            if (!json(req, res, kItem)) return;
+    auto cadastro = [this, protegido, json](const Esquema& e) {
+        const Caminho* c = CaminhoDe(e.recurso);
+        servidor_.manipula(c->metodo, c->padrao, protegido([this, json, e](const RequisicaoGravada& req) {
+            RespostaFake falha;
+            if (!json(req, e, falha)) return falha;
             const long long id = novoId();
-            {
+            if (std::string(e.recurso) == "enviarPedido") {
                 std::lock_guard<std::mutex> lock(mutex_);
-                aceitos_["enviarItensPedido"].push_back(req.body);
+                pedidos_.insert(id);
             }
-            res.status = 200;
-            res.set_content(Envelope(true, id), "application/json; charset=utf-8");
-        });
-    });
-
-    s.Get(R"(/api/v1/transportadoras/documento/(.+))", [this, trata, recusa](const httplib::Request& req,
-                                                                           httplib::Response& res) {
-        trata("localizarTransportadora", req, res, [&](Requisicao&, httplib::Response& res) {
-            const std::string documento = req.matches[1].str();
-            std::optional<long long> id;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                auto it = transportadoras_.find(Digitos(documento));
-                if (it != transportadoras_.end() && !Digitos(documento).empty()) id = it->second;
-            }
-            if (!id) {
-                res.status = 404;
-                res.set_content(Envelope(false, nullptr), "application/json; charset=utf-8");
-                return;
-            }
-            Json dados = Json::object();
-            dados["id"] = *id;
-            dados["documento"] = documento;
-            res.status = 200;
-            res.set_content(Envelope(true, dados), "application/json; charset=utf-8");
-        });
-        (void)recusa;
-    });
-
-    s.Get("/api/v1/rotas", [this, trata, recusa](const httplib::Request& req, httplib::Response& res) {
-        trata("obterRotas", req, res, [&](Requisicao&, httplib::Response& res) {
-            const std::string inicio = req.get_param_value("pDataInicial");
-            const std::string fim = req.get_param_value("pDataFinal");
-            if (!std::regex_match(inicio, kData) || !std::regex_match(fim, kData)) {
-                recusa(res, 400, "pDataInicial e pDataFinal devem ser datas ISO 8601");
-                return;
-            }
-            Json dados = Json::array();
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const Rota& r : rotas_) {
-                if (r.data < inicio.substr(0, 19) || r.data >= fim.substr(0, 19)) continue;
-                Json rota = Json::object();
-                rota["id"] = r.id;
-                rota["descricao"] = "Rota " + std::to_string(r.id);
-                rota["dataRoteirizacao"] = r.data;
-                rota["distanciaAjustadaemMetros"] = r.distanciaMetros;
-                Json veiculo = Json::object();
-                veiculo["Placa"] = r.placa;
-                rota["veiculo"] = veiculo;
-                rota["quantidadePedidos"] = r.itens.size();
-                dados.push_back(rota);
-            }
-            res.status = 200;
-            res.set_content(Envelope(true, dados), "application/json; charset=utf-8");
-        });
-    });
-
-    s.Get(R"(/api/v1/rotas/([^/]+)/itens)", [this, trata, recusa](const httplib::Request& req,
-                                                                httplib::Response& res) {
-        trata("obterItensRota", req, res, [&](Requisicao&, httplib::Response& res) {
-            const std::string id = req.matches[1].str();
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const Rota& r : rotas_) {
-                if (std::to_string(r.id) != id) continue;
-                Json dados = Json::array();
-                long long n = 0;
-                for (const ItemRota& i : r.itens) {
-                    Json item = Json::object();
-                    item["id"] = r.id * 1000 + ++n;
-                    Json pedido = Json::object();
-                    pedido["numero"] = i.numero;
-                    pedido["ordemCarregamento"] = i.ordemCarregamento ? Json(*i.ordemCarregamento) : Json(nullptr);
-                    item["pedido"] = pedido;
-                    dados.push_back(item);
-                }
-                res.status = 200;
-                res.set_content(Envelope(true, dados), "application/json; charset=utf-8");
-                return;
-            }
-            recusa(res, 404, "Rota " + id + " não encontrada");
-        });
-    });
-
-    // anything else is recorded too: a test asserting "no request" must see stray ones
-    auto outro = [this, trata](const httplib::Request& req, httplib::Response& res) {
-        trata("", req, res, [](Requisicao&, httplib::Response& res) {
-            res.status = 404;
-            res.set_content(Envelope(false, "recurso inexistente"), "application/json; charset=utf-8");
-        });
+            return Json200(Envelope(true, id));
+        }));
     };
-    s.Get(".*", outro);
-    s.Post(".*", outro);
-    s.Put(".*", outro);
-    s.Delete(".*", outro);
+
+    servidor_.manipula("POST", "/token", [this](const RequisicaoGravada& req) {
+        if (req.cabecalho("Content-Type").value_or("").rfind("application/x-www-form-urlencoded", 0) != 0) {
+            RespostaFake r = Json200(R"({"error":"invalid_request","error_description":"form esperado"})");
+            r.status = 400;
+            return r;
+        }
+        std::map<std::string, std::string> form;
+        for (const auto& [n, v] : req.camposFormulario()) form.emplace(n, v);
+        if (form["grant_type"] != "password") {
+            RespostaFake r = Json200(R"({"error":"unsupported_grant_type"})");
+            r.status = 400;
+            return r;
+        }
+        if (form["username"] != config_.usuario || form["password"] != config_.senha) {
+            RespostaFake r = Json200(R"({"error":"invalid_grant","error_description":"Usuário ou senha inválidos."})");
+            r.status = 400;
+            return r;
+        }
+        static thread_local std::mt19937_64 gerador{std::random_device{}()};
+        std::string token(40, '0');
+        for (char& ch : token) ch = "0123456789abcdef"[gerador() % 16];
+        int latencia;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tokens_.insert(token);
+            ++logins_;
+            latencia = latenciaMs_;
+        }
+        Json j = Json::object();
+        j["access_token"] = token;
+        j["token_type"] = "bearer";
+        j["expires_in"] = 7199;
+        RespostaFake r = Json200(j.dump());
+        r.atrasoMs = latencia;
+        return r;
+    });
+
+    cadastro(kGrupo);
+    cadastro(kPonto);
+    cadastro(kProduto);
+    cadastro(kPedido);
+    cadastro(kTipoVeiculo);
+    cadastro(kVeiculo);
+
+    servidor_.manipula("POST", "/api/v1/pedidos/*", protegido([this, json](const RequisicaoGravada& req) {
+        static const std::regex itens(R"(/api/v1/pedidos/([^/]+)/itens)");
+        std::smatch m;
+        if (!std::regex_match(req.caminho, m, itens)) return Recusa(404, "recurso inexistente");
+        long long pedido = -1;
+        try {
+            size_t fim = 0;
+            pedido = std::stoll(m[1].str(), &fim);
+            if (fim != m[1].str().size()) pedido = -1;
+        } catch (...) {
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!pedidos_.count(pedido)) return Recusa(404, "Pedido " + m[1].str() + " não encontrado");
+        }
+        RespostaFake falha;
+        if (!json(req, kItem, falha)) return falha;
+        return Json200(Envelope(true, novoId()));
+    }));
+
+    servidor_.manipula("GET", "/api/v1/transportadoras/documento/*", protegido([this](const RequisicaoGravada& req) {
+        const std::string documento = req.caminho.substr(std::string("/api/v1/transportadoras/documento/").size());
+        std::optional<long long> id;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = transportadoras_.find(Digitos(documento));
+            if (it != transportadoras_.end() && !Digitos(documento).empty()) id = it->second;
+        }
+        if (!id) {
+            RespostaFake r = Json200(Envelope(false, nullptr));
+            r.status = 404;
+            return r;
+        }
+        Json dados = Json::object();
+        dados["id"] = *id;
+        dados["documento"] = documento;
+        return Json200(Envelope(true, dados));
+    }));
+
+    servidor_.manipula("GET", "/api/v1/rotas", protegido([this](const RequisicaoGravada& req) {
+        const std::string inicio = req.parametro("pDataInicial");
+        const std::string fim = req.parametro("pDataFinal");
+        if (!std::regex_match(inicio, kData) || !std::regex_match(fim, kData))
+            return Recusa(400, "pDataInicial e pDataFinal devem ser datas ISO 8601");
+        Json dados = Json::array();
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Rota& r : rotas_) {
+            if (r.data < inicio.substr(0, 19) || r.data >= fim.substr(0, 19)) continue;
+            Json rota = Json::object();
+            rota["id"] = r.id;
+            rota["descricao"] = "Rota " + std::to_string(r.id);
+            rota["dataRoteirizacao"] = r.data;
+            rota["distanciaAjustadaemMetros"] = r.distanciaMetros;
+            Json veiculo = Json::object();
+            veiculo["Placa"] = r.placa;
+            rota["veiculo"] = veiculo;
+            rota["quantidadePedidos"] = r.itens.size();
+            dados.push_back(rota);
+        }
+        return Json200(Envelope(true, dados));
+    }));
+
+    servidor_.manipula("GET", "/api/v1/rotas/*", protegido([this](const RequisicaoGravada& req) {
+        static const std::regex itens(R"(/api/v1/rotas/([^/]+)/itens)");
+        std::smatch m;
+        if (!std::regex_match(req.caminho, m, itens)) return Recusa(404, "recurso inexistente");
+        const std::string id = m[1].str();
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Rota& r : rotas_) {
+            if (std::to_string(r.id) != id) continue;
+            Json dados = Json::array();
+            long long n = 0;
+            for (const ItemRota& i : r.itens) {
+                Json item = Json::object();
+                item["id"] = r.id * 1000 + ++n;
+                Json pedido = Json::object();
+                pedido["numero"] = i.numero;
+                pedido["ordemCarregamento"] = i.ordemCarregamento ? Json(*i.ordemCarregamento) : Json(nullptr);
+                item["pedido"] = pedido;
+                dados.push_back(item);
+            }
+            return Json200(Envelope(true, dados));
+        }
+        return Recusa(404, "Rota " + id + " não encontrada");
+    }));
 }
 
 void FakeRavex::script(const std::string& recurso, Resposta resposta) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scripts_[recurso].push_back(std::move(resposta));
+    const Caminho* c = CaminhoDe(recurso);
+    if (!c) throw std::invalid_argument("fake Ravex: recurso desconhecido: " + recurso);
+    RespostaFake r;
+    r.status = resposta.status;
+    r.corpo = std::move(resposta.corpo);
+    r.tipo = std::move(resposta.tipo);
+    r.atrasoMs = resposta.atrasoMs;
+    for (int i = 0; i < std::max(1, resposta.vezes); ++i) servidor_.enfileira(c->metodo, c->padrao, r);
 }
 
 void FakeRavex::limpaScripts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scripts_.clear();
+    // the recorder forgets every answer: the API's own come back at once
+    servidor_.limpaRespostas();
+    configuraRotas();
 }
 
 void FakeRavex::expiraTokens() {
     std::lock_guard<std::mutex> lock(mutex_);
     tokens_.clear();
+}
+
+void FakeRavex::defineLatencia(int ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latenciaMs_ = ms;
 }
 
 void FakeRavex::defineRotas(std::vector<Rota> rotas) {
@@ -473,22 +444,30 @@ void FakeRavex::carregaDemo() {
 }
 
 std::vector<FakeRavex::Requisicao> FakeRavex::requisicoes() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return recebidas_;
-}
-
-std::vector<FakeRavex::Requisicao> FakeRavex::requisicoes(const std::string& recurso) const {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Requisicao> out;
-    for (const auto& r : recebidas_)
-        if (r.recurso == recurso) out.push_back(r);
+    for (const RequisicaoGravada& g : servidor_.requisicoes()) {
+        Requisicao r;
+        r.metodo = g.metodo;
+        r.caminho = g.caminho;
+        r.alvo = g.alvo;
+        for (const auto& [n, v] : g.parametros) r.parametros.emplace(n, v);
+        for (const auto& [n, v] : g.cabecalhos) r.cabecalhos.emplace(Minusculas(n), v);
+        r.corpo = g.corpo;
+        r.recurso = Recurso(g.metodo, g.caminho);
+        r.status = g.status;
+        out.push_back(std::move(r));
+    }
     return out;
 }
 
-long FakeRavex::total() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<long>(recebidas_.size());
+std::vector<FakeRavex::Requisicao> FakeRavex::requisicoes(const std::string& recurso) const {
+    std::vector<Requisicao> out;
+    for (auto& r : requisicoes())
+        if (r.recurso == recurso) out.push_back(std::move(r));
+    return out;
 }
+
+long FakeRavex::total() const { return servidor_.total(); }
 
 long FakeRavex::logins() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -496,16 +475,9 @@ long FakeRavex::logins() const {
 }
 
 void FakeRavex::zeraRegistro() {
+    servidor_.zera();
     std::lock_guard<std::mutex> lock(mutex_);
-    recebidas_.clear();
     logins_ = 0;
-    aceitos_.clear();
-}
-
-std::vector<std::string> FakeRavex::aceitos(const std::string& recurso) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = aceitos_.find(recurso);
-    return it == aceitos_.end() ? std::vector<std::string>{} : it->second;
 }
 
 } // namespace zepra::fakes

@@ -19,20 +19,14 @@
 //   POST /api/v1/veiculos                              enviarVeiculo
 //   GET  /api/v1/rotas?pDataInicial=…&pDataFinal=…     obterRotas
 //   GET  /api/v1/rotas/{id}/itens                      obterItensRota
-#include <condition_variable>
-#include <deque>
+#include "servidor_gravador.h"
+
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace zepra::fakes {
 
@@ -43,7 +37,7 @@ public:
         std::string senha = "demo";
     };
 
-    /// One request as it arrived.
+    /// One request as it arrived, with the resource it reached.
     struct Requisicao {
         std::string metodo;
         std::string caminho;   ///< decoded path
@@ -61,11 +55,11 @@ public:
         std::string corpo;
         std::string tipo = "application/json; charset=utf-8";
         int atrasoMs = 0;      ///< wait before answering (cut short when the fake stops)
-        int vezes = 1;         ///< how many requests it answers (0 or less: every one)
+        int vezes = 1;         ///< how many requests in a row it answers
     };
 
     struct ItemRota {
-        long long numero = 0;                 ///< the ERP order number
+        long long numero = 0;                        ///< the ERP order number
         std::optional<long long> ordemCarregamento;  ///< null when absent
     };
     struct Rota {
@@ -85,16 +79,18 @@ public:
     /// Listens on 127.0.0.1 (port 0: any free port). Returns the port.
     int inicia(int porta = 0);
     void para();
-    int porta() const noexcept { return porta_; }
+    int porta() const noexcept { return servidor_.porta(); }
 
     // ---- scripting ----
     /// Queues a scripted answer for a resource (its name as in the Console de Integração,
-    /// "Authenticate" included); scripted answers are used in order.
+    /// "Authenticate" included); scripted answers are used in order, before the normal one.
     void script(const std::string& recurso, Resposta resposta);
     /// Forgets every scripted answer.
     void limpaScripts();
     /// Every token issued so far stops being accepted (as if they expired).
     void expiraTokens();
+    /// Every normal answer waits this long first (0: at once).
+    void defineLatencia(int ms);
     /// The planned routes the routes resource serves.
     void defineRotas(std::vector<Rota> rotas);
     /// A carrier the platform knows by its document (compared by digits).
@@ -112,31 +108,23 @@ public:
     long logins() const;
     void zeraRegistro();
 
-    /// The JSON bodies the platform accepted for a resource, in order.
-    std::vector<std::string> aceitos(const std::string& recurso) const;
+    /// The resource a method and path reach ("" for none).
+    static std::string Recurso(const std::string& metodo, const std::string& caminho);
 
 private:
     Configuracao config_;
-    std::unique_ptr<httplib::Server> servidor_;
-    std::thread thread_;
-    int porta_ = 0;
+    ServidorGravador servidor_;
 
     mutable std::mutex mutex_;
-    std::condition_variable parado_;
-    bool parando_ = false;
-    std::map<std::string, std::deque<Resposta>> scripts_;
     std::set<std::string> tokens_;
     long logins_ = 0;
     long long proximoId_ = 1000;
+    int latenciaMs_ = 0;
     std::set<long long> pedidos_;  ///< orders created (their items may be sent)
     std::map<std::string, long long> transportadoras_;
     std::vector<Rota> rotas_;
-    std::vector<Requisicao> recebidas_;
-    std::map<std::string, std::vector<std::string>> aceitos_;
 
     void configuraRotas();
-    void espera(int ms);
-    std::optional<Resposta> proximoScript(const std::string& recurso);
     long long novoId();
 };
 
