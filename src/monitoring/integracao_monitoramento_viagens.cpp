@@ -137,8 +137,17 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(
         (this->*operacao)(parametros_.layoutIntegracao, vIdApi);
     } catch (...) {
         vJsonRetorno = forms::MensagemExcecao(std::current_exception());
+        bool abort = false;
         try {
-            exibirLog(vJsonRetorno, LogColor::Black);
+            std::rethrow_exception(std::current_exception());
+        } catch (const forms::EAbort&) {
+            abort = true;
+        } catch (...) {
+        }
+        try {
+            // the silent abort follows a red line already shown; any other error is one
+            exibirLog(vJsonRetorno, abort ? LogColor::Black : LogColor::Red);
+            if (!abort) vStatusCode = kStatusFalha;
             // the failed call's answer, when there was one, is what the row must keep
             const QString retorno = respostaFalha_.isEmpty() ? vJsonRetorno : respostaFalha_;
             registrarLogIntegracao(recursoAberto_.existe ? recursoAberto_.nomeRecurso : QString(),
@@ -327,10 +336,12 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
                      : Ravex().Autentica(rec.recurso, *rec.usuario, *rec.senha);
         const RespostaPlataforma& r = c.resposta;
         const auto j = r.respondeu && StatusSucesso(r.status) ? LeJson(r.corpo) : std::nullopt;
-        const QString token =
-            j && j->is_object()
-                ? CampoJson(*j, pathfind ? QStringLiteral("token") : QStringLiteral("access_token")).trimmed()
-                : QString();
+        // the answer's member, which must be a text
+        const Json* campo =
+            j ? MembroJson(*j, pathfind ? QStringLiteral("token") : QStringLiteral("access_token")) : nullptr;
+        const QString token = campo && campo->is_string()
+                                  ? QString::fromStdString(campo->get<std::string>()).trimmed()
+                                  : QString();
         if (!token.isEmpty()) {
             {
                 // the token is kept where the ERP keeps it; a failed update is a failed login

@@ -247,7 +247,7 @@ private:
     void AbreConsulta(db::Dataset& ds, db::Params params);
     void GravaId(const char* sql, const QString& id, const QVariant& chave);
     void MarcaPedidoIntegrado();
-    void VerificaPedidoAberto();
+    bool VerificaPedidoAberto();
 };
 
 } // namespace zepra::monitoring

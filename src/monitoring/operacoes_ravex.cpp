@@ -44,18 +44,18 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& vProcesso) {
     }
 }
 
-void TF_IntegracaoMonitoramentoViagens::VerificaPedidoAberto() {
-    if (Q_Pedido.currentRow() < 0) {
-        vStatusCode = kStatusFalha;
-        vJsonEnvio.clear();
-        vIdentificador = QStringLiteral("Pedido não encontrado");
-        vErro = true;
-        exibirLog(QStringLiteral("Atenção, pedido %1 não encontrado na empresa %2")
-                      .arg(QString::number(vSequencialPedido, 'f', 0))
-                      .arg(vCodigoEmpresa),
-                  LogColor::Red);
-        forms::Abort();
-    }
+bool TF_IntegracaoMonitoramentoViagens::VerificaPedidoAberto() {
+    if (Q_Pedido.currentRow() >= 0) return true;
+    // like a failed check: said in red, nothing called, nothing logged
+    vStatusCode = kStatusFalha;
+    vJsonEnvio.clear();
+    vIdentificador = QStringLiteral("Pedido não encontrado");
+    vErro = true;
+    exibirLog(QStringLiteral("Atenção, pedido %1 não encontrado na empresa %2")
+                  .arg(QString::number(vSequencialPedido, 'f', 0))
+                  .arg(vCodigoEmpresa),
+              LogColor::Red);
+    return false;
 }
 
 // ---- master data ---------------------------------------------------------------------------------
@@ -238,7 +238,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(const QString& AInte
     produtosEnviados_.clear();
 
     openQuerys(QStringLiteral("EnviaPedidoRavex"));
-    VerificaPedidoAberto();
+    if (!VerificaPedidoAberto()) return false;
     // a client without a type has no reference group to send
     if (!Vazio(vSequencialTipoCliente) &&
         Vazio(Q_ValidaClienteRavex.field(QStringLiteral("TIPO_CLIENTE_INTEGRACAO_RAVEX"))))

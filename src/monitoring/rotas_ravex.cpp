@@ -227,7 +227,10 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
         }
         registrarLogIntegracao(ARecurso, Inclusao, QStringLiteral("Rotas finalizada e Concluído"), r.corpo, c.envio,
                                getCamposJsonString(r.corpo, QStringLiteral("id")), r.status, AIdAPI);
-    } catch (...) {
+    } catch (const forms::EAbort&) {
+        falha({});
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), LogColor::Red);  // a database error, say
         falha({});
     }
     return true;

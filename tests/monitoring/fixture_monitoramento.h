@@ -71,8 +71,9 @@ protected:
         if (transacaoExterna && conn.isOpen() && conn.inTransaction()) conn.execute("ROLLBACK");
     }
 
+    /// The Ravex API at the fake, with no token kept (the fake forgot the ones it issued).
     static void ApontaRavex(const db::Connection& c) {
-        c.execute("UPDATE zepra_mat.integracao_api SET url = :url WHERE id_integracao_api = 3",
+        c.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 3",
                   {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex->porta())}});
     }
 
@@ -93,6 +94,13 @@ protected:
         return out;
     }
 
+    /// Every progress line, one a line, for failure messages.
+    static std::string Painel(const monitoring::TF_IntegracaoMonitoramentoViagens& j) {
+        std::string out;
+        for (const auto& l : j.memoRetorno()) out += "  " + l.texto.toStdString() + "\n";
+        return out;
+    }
+
     struct Log {
         std::string recurso, identificador, chave, situacao, envio, retorno;
         int resolve = 0;
@@ -101,7 +109,7 @@ protected:
     std::vector<Log> Logs() {
         std::vector<Log> out;
         const auto r = conn.query(
-            "SELECT R.NOME_RECURSO, L.IDENTIFICADOR, L.CHAVE, L.SITUACAO, L.JSON_ENVIO, L.JSON_RETORNO,"
+            "SELECT UPPER(R.NOME_RECURSO), L.IDENTIFICADOR, L.CHAVE, L.SITUACAO, L.JSON_ENVIO, L.JSON_RETORNO,"
             " L.RESOLVE_INTEGRACAO FROM ZEPRA_MAT.INTEGRACAO_LOG L"
             " JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"
             " ORDER BY L.ID_INTEGRACAO_LOG");

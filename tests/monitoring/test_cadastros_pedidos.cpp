@@ -90,7 +90,9 @@ TEST_F(EnvioPedido, ClienteGrupoEProdutosDesconhecidosVaoAntesDoPedido) {
                                   .toStdString();
     ASSERT_EQ(token.size(), 40u);
     for (auto r : ravex->requisicoes())
-        if (r.recurso != "Authenticate") EXPECT_EQ(r.cabecalhos["authorization"], "Bearer " + token);
+        if (r.recurso != "Authenticate") {
+            EXPECT_EQ(r.cabecalhos["authorization"], "Bearer " + token);
+        }
 
     // ids written back, order marked, last line green
     EXPECT_EQ(Valor("SELECT count(*) FROM zepra_ven.item_pedido WHERE sequencial_pedido = 40007"
@@ -216,7 +218,9 @@ TEST_P(FalhaNoEnvio, LinhaVermelhaLogENadaMarcado) {
     EXPECT_EQ(ultimo.resolve, 1);
     EXPECT_TRUE(ultimo.identificador.find("Pendente") != std::string::npos) << ultimo.identificador;
     // the failed resource's own log row keeps the platform's answer, not the abort text
-    if (c.atrasoMs == 0 && std::string(c.corpo).size() < 1000) EXPECT_EQ(ultimo.retorno, c.corpo);
+    if (c.atrasoMs == 0 && std::string(c.corpo).size() < 1000) {
+        EXPECT_EQ(ultimo.retorno, c.corpo);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

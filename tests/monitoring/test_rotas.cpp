@@ -68,13 +68,14 @@ TEST_F(Rotas, RotasPlanejadasViramRomaneiosNaOrdemDeCarregamento) {
     const QDateTime inicio = QDateTime::fromString(antes, "dd/MM/yyyy HH:mm:ss");
     EXPECT_EQ(rotas[0].parametros.at("pDataInicial"), inicio.toString("yyyy-MM-ddTHH:mm:ss.zzzZ").toStdString());
     EXPECT_EQ(rotas[0].parametros.at("pDataFinal"), inicio.addDays(1).toString("yyyy-MM-ddTHH:mm:ss.zzzZ").toStdString());
-    EXPECT_EQ(Chamadas(), (std::vector<std::string>{"Authenticate", "obterRotas", "obterItensRota", "obterItensRota"}));
+    EXPECT_EQ(Chamadas(), (std::vector<std::string>{"Authenticate", "obterRotas", "obterItensRota", "obterItensRota"}))
+        << Painel(*j);
 
     const auto novos = Novos();
     ASSERT_EQ(novos.size(), 2u);
     EXPECT_EQ(novos[0].ravex, "7001");
     EXPECT_EQ(novos[0].veiculo, 3) << "DEF-5678 is the vehicle stored as DEF 5678";
-    EXPECT_DOUBLE_EQ(novos[0].km, 48.25);  // 48250.5 m, three decimals kept
+    EXPECT_DOUBLE_EQ(novos[0].km, 48.251);  // 48250.5 m in km, rounded to the column's three decimals
     EXPECT_EQ(novos[0].pedidos, (std::vector<std::string>{"40001:1", "40002:2"}));
     EXPECT_EQ(novos[1].ravex, "7002");
     EXPECT_EQ(novos[1].veiculo, 1);
@@ -178,11 +179,13 @@ TEST_F(Rotas, PlacaDesconhecidaGuardaInconsistenciaEEncerra) {
     ASSERT_EQ(novos.size(), 1u) << "the route before stays, the ones after are not read";
     EXPECT_EQ(novos[0].ravex, "8201");
     const auto inc = conn.query("SELECT descricao_inconsistencia, sequencial_pedido, placa, sequencial_romaneio"
-                                " FROM zepra_ven.retorno_roteirizador_inconsis WHERE placa = 'ZZZ9Z99'");
+                                " FROM zepra_ven.retorno_roteirizador_inconsis WHERE placa = 'ZZZ9Z99'"
+                                " AND sequencial_romaneio > :n",  // the demo has a row of its own
+                                {{"n", novos[0].numero}});
     ASSERT_EQ(inc.rows.size(), 1u);
     EXPECT_EQ(inc.rows[0][0].toString(), QStringLiteral("Veículo não cadastrado."));
     EXPECT_EQ(inc.rows[0][1].toInt(), 0);
-    EXPECT_GT(inc.rows[0][3].toLongLong(), novos[0].numero) << "the manifest number drawn for the route";
+    EXPECT_EQ(inc.rows[0][3].toLongLong(), novos[0].numero + 1) << "the manifest number drawn for the route";
     EXPECT_TRUE(Valor("SELECT sequencial_romaneio FROM zepra_ven.pedido WHERE sequencial_pedido = 40002").isNull());
 }
 

@@ -1,0 +1,236 @@
+// Times the Ravex routing path against the fake Ravex on 127.0.0.1: the retrieval of 100
+// planned routes of 100 orders each, and 1,000 vehicles sent in one trip-monitoring window;
+// once with the fake answering at once and once with a latency per answer. Counts the logins,
+// the HTTP calls and the statements sent to the database (a libpq trace) per order and per
+// vehicle. Also times the tick helper of the vehicle list (MarcaRegistrosCarga) on 10,000
+// vehicles beside the linear search it replaced. Everything runs in one transaction that is
+// rolled back: the database keeps its demo data.
+//   bench_ravex [--db NAME] [--latencia MS]
+#include "bench_util.h"
+
+#include "common/interaction.h"
+#include "common/u_zepra.h"
+#include "fakes/fake_ravex.h"
+#include "monitoring/integracao_monitoramento_viagens.h"
+#include "routing/integracao_pedidos_roteirizacao.h"
+
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using namespace zepra;
+using monitoring::TF_IntegracaoMonitoramentoViagens;
+
+namespace {
+
+constexpr int kRotas = 100;
+constexpr int kPedidosPorRota = 100;
+constexpr int kVeiculos = 1000;
+constexpr int kVeiculosMarcacao = 10000;
+
+/// Counts the statements the connection sends while it lives (Bind of the extended protocol,
+/// Query of the simple one), through libpq's trace.
+class ContaComandos {
+public:
+    ContaComandos(PGconn* conn, const QString& arquivo) : conn_(conn), caminho_(arquivo.toStdString()) {
+        f_ = std::fopen(caminho_.c_str(), "w");
+        PQtrace(conn_, f_);
+        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    long Para() {
+        PQuntrace(conn_);
+        std::fclose(f_);
+        std::ifstream in(caminho_);
+        std::string linha;
+        long n = 0;
+        while (std::getline(in, linha))
+            if (linha.rfind("F\t", 0) == 0 && (linha.find("\tBind\t") != std::string::npos ||
+                                               linha.find("\tQuery\t") != std::string::npos))
+                ++n;
+        return n;
+    }
+
+private:
+    PGconn* conn_;
+    std::string caminho_;
+    FILE* f_;
+};
+
+double Segundos(const std::function<void()>& fn) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Medida {
+    double segundos = 0;
+    long chamadas = 0;
+    long logins = 0;
+    long comandos = 0;
+    bool erro = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::string dbname = "zepra_demo";
+    int latencia = 2;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--latencia")) latencia = std::atoi(argv[i + 1]);
+    }
+    db::Connection conn = db::Connection::open("dbname=" + dbname);
+    conn.execute("SELECT zepra.set_nls_parameters()");
+    conn.execute("SELECT zepra_pkg_zepra.set_empresa(4)");
+    QTemporaryDir temp;
+
+    fakes::FakeRavex ravex;
+    ravex.inicia(0);
+    conn.execute("BEGIN");
+    conn.execute("UPDATE zepra_mat.integracao_api SET url = :u, token = NULL WHERE id_integracao_api = 3",
+                 {{"u", QStringLiteral("http://127.0.0.1:%1").arg(ravex.porta())}});
+
+    // 10,000 pending orders of company 4, routed by the fake in 100 routes of 100
+    conn.execute(
+        "INSERT INTO zepra_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+        " sequencial_categoria_pedido, situacao, fechado, data_emissao, data_entrega, data_faturamento)"
+        " SELECT 9000000 + n, 900000 + n, 4, 1001, 1, 'L', 1, CURRENT_DATE - 2, CURRENT_DATE, CURRENT_DATE - 1"
+        " FROM generate_series(1, :N) AS n",
+        {{"N", kRotas * kPedidosPorRota}});
+    const std::string ontem =
+        QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0)).toString("yyyy-MM-ddTHH:mm:ss").toStdString();
+    std::vector<fakes::FakeRavex::Rota> rotas;
+    for (int r = 0; r < kRotas; ++r) {
+        fakes::FakeRavex::Rota rota{90000 + r, r % 2 ? "ABC1D23" : "DEF-5678", 100000.0 + r, ontem, {}};
+        for (int p = 0; p < kPedidosPorRota; ++p)
+            rota.itens.push_back({9000000 + r * kPedidosPorRota + p + 1, p + 1});
+        rotas.push_back(std::move(rota));
+    }
+    ravex.defineRotas(std::move(rotas));
+
+    // 1,000 vehicles of a type already on Ravex whose owner has no document: one call each
+    conn.execute(
+        "INSERT INTO zepra_fro.equipamento (codigo_equipamento, numero_placa, uf_placa, ativo_inativo,"
+        " codigo_proprietario, codigo_tipo, frota, tipo_rodado, tara_kg)"
+        " SELECT 500000 + n, 'BEN' || lpad(n::text, 4, '0'), 'MG', 'A', 4, 1, n::text, '01', 7000"
+        " FROM generate_series(1, :N) AS n",
+        {{"N", kVeiculosMarcacao}});
+
+    const QString ponteiro = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toString("dd/MM/yyyy HH:mm:ss");
+    auto rodadaRotas = [&](int ms) {
+        Medida m;
+        conn.execute("SAVEPOINT rodada");
+        conn.execute("UPDATE zepra_mat.integracao_recurso SET ponteiro_integracao = :p WHERE id_integracao_recurso = 310",
+                     {{"p", ponteiro}});
+        conn.execute("UPDATE zepra_mat.integracao_api SET token = NULL WHERE id_integracao_api = 3");
+        ravex.expiraTokens();
+        ravex.defineLatencia(ms);
+        ravex.zeraRegistro();
+        ScriptedInteraction ui;
+        ContaComandos conta(conn.handle(), temp.filePath("trace_rotas.txt"));
+        m.segundos = Segundos([&] {
+            TF_IntegracaoMonitoramentoViagens j(conn, ui);
+            j.vCodigoEmpresa = 4;
+            j.FormShow();
+            j.btnProcessaRetornoClick();
+            m.erro = j.HouveErro();
+        });
+        m.comandos = conta.Para();
+        m.chamadas = ravex.total();
+        m.logins = ravex.logins();
+        const long long ligados = conn.queryValue(
+            "SELECT COUNT(*) FROM zepra_ven.pedido WHERE sequencial_pedido > 9000000 AND sequencial_romaneio IS NOT NULL")
+                                      .toLongLong();
+        if (ligados != kRotas * kPedidosPorRota) m.erro = true;
+        conn.execute("ROLLBACK TO SAVEPOINT rodada");
+        return m;
+    };
+    auto rodadaVeiculos = [&](int ms) {
+        Medida m;
+        conn.execute("SAVEPOINT rodada");
+        conn.execute("UPDATE zepra_mat.integracao_api SET token = NULL WHERE id_integracao_api = 3");
+        ravex.expiraTokens();
+        ravex.defineLatencia(ms);
+        ravex.zeraRegistro();
+        ScriptedInteraction ui;
+        ContaComandos conta(conn.handle(), temp.filePath("trace_veiculos.txt"));
+        m.segundos = Segundos([&] {
+            TF_IntegracaoMonitoramentoViagens j(conn, ui);
+            j.vCodigoEmpresa = 4;
+            j.FormShow();
+            for (int v = 1; v <= kVeiculos; ++v) {
+                j.vCodigoEquipamento = 500000 + v;
+                j.btnEnviaCargaClick();
+            }
+            m.erro = j.HouveErro();
+        });
+        m.comandos = conta.Para();
+        m.chamadas = ravex.total();
+        m.logins = ravex.logins();
+        conn.execute("ROLLBACK TO SAVEPOINT rodada");
+        return m;
+    };
+
+    std::printf("Ravex em %s contra o fake em 127.0.0.1 (transação desfeita ao fim)\n\n", dbname.c_str());
+    const std::vector<int> w = {34, 12, 9, 8, 8, 16, 6};
+    bench::printRow({"operação", "latência", "tempo (s)", "logins", "HTTP", "comandos/item", "erro"}, w);
+    for (int ms : {0, latencia}) {
+        const Medida r = rodadaRotas(ms);
+        bench::printRow({"100 rotas x 100 pedidos", std::to_string(ms) + " ms", QString::number(r.segundos, 'f', 2).toStdString(),
+                         std::to_string(r.logins), std::to_string(r.chamadas),
+                         QString::number(double(r.comandos) / (kRotas * kPedidosPorRota), 'f', 3).toStdString() + " /pedido",
+                         r.erro ? "sim" : "não"},
+                        w);
+    }
+    for (int ms : {0, latencia}) {
+        const Medida r = rodadaVeiculos(ms);
+        bench::printRow({"1.000 veículos numa janela", std::to_string(ms) + " ms",
+                         QString::number(r.segundos, 'f', 2).toStdString(), std::to_string(r.logins),
+                         std::to_string(r.chamadas),
+                         QString::number(double(r.comandos) / kVeiculos, 'f', 1).toStdString() + " /veículo",
+                         r.erro ? "sim" : "não"},
+                        w);
+    }
+
+    // the tick helper on 10,000+ vehicles: by key (now) beside the linear search (before)
+    {
+        ScriptedInteraction ui;
+        routing::TF_IntegracaoPedidosRoteirizacao janela(conn, ui);
+        janela.FormCreate();
+        janela.FormShow();
+        janela.SelecionaEmpresa(4);
+        janela.estado.pgPrincipal = routing::PaginaPrincipal::CargaInicial;
+        janela.estado.pgCargaInicial = routing::PaginaCargaInicial::Veiculos;
+        janela.pgCargaInicialChange();
+        db::Dataset& q = janela.qryVeiculos;
+        const double agora = bench::bestOf(3, [&] { janela.btnInverterSelecaoVeiculosClick(); });
+        // the search it replaced: every row shown looked up from the top of the list
+        const double antes = bench::bestOf(1, [&] {
+            const auto linhas = janela.cxGridVeiculosDBTV.view().rows();
+            const int cc = q.requireColumn(QStringLiteral("CODIGO"));
+            const int cs = q.requireColumn(QStringLiteral("SELECIONADO"));
+            for (size_t i = 0; i < linhas.size(); ++i) {
+                const QString codigo = q.value(linhas[i], cc).toString();
+                for (size_t r = 0; r < q.rowCount(); ++r)
+                    if (q.value(r, cc).toString() == codigo) {
+                        q.setValue(r, cs, 1 - q.value(r, cs).toInt());
+                        break;
+                    }
+            }
+        });
+        std::printf("\nMarcaRegistrosCarga (inverter) em %zu veículos: por chave %.3f s; busca linear (antes) %.3f s\n",
+                    q.rowCount(), agora, antes);
+    }
+    conn.execute("ROLLBACK");
+    return 0;
+}
