@@ -18,6 +18,7 @@ CXX_FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,u
 declare -A ALVOS=(
   [fuzz_rotas_visilog]="src/returns/visilog/rotas_visilog.cpp||db/demo/retornos/visilog_rotas_empresa2.json"
   [fuzz_texto_terminal]="src/common/texto_terminal.cpp||tests/fuzz/sementes/texto_terminal"
+  [fuzz_respostas_monitoramento]="src/monitoring/campos_json.cpp src/monitoring/formatos.cpp src/monitoring/segredos.cpp||tests/fuzz/sementes/monitoramento"
   [fuzz_resposta_visilog]="src/returns/visilog/rotas_visilog.cpp src/returns/visilog/soap_visilog.cpp src/returns/visilog/configuracao_visilog.cpp src/common/forms/configuracao_instalacao.cpp|-lpugixml|tests/fuzz/sementes/resposta_visilog"
 )
 

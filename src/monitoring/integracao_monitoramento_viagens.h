@@ -165,8 +165,9 @@ public:
 
     // ---- Ravex routes ----
     bool obterRotas(const QString& ARecurso, int AIdAPI);
-    bool obterItensRota(const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador,
-                        int AIdAPI);
+    /// The items of the route `vIdRota`, imported as the route's manifest; false when an order
+    /// was refused (its red line shown, its pending row logged).
+    bool obterItensRota(const QString& ARecurso, const RotaRavex& rota, int AIdAPI);
     /// The active vehicle with the plate ("-" read as a blank); when none, the inconsistency
     /// row of the manifest number is stored, the red line shown and the import aborted.
     int localizarVeiculoPlaca(const QString& placa, int empresa, double romaneio);
@@ -196,8 +197,6 @@ private:
     /// The route being imported: who and when, its accepted orders, and the log rows of its
     /// refused orders (written again when the route is undone).
     struct RotaEmCurso {
-        QString usuario;
-        QDateTime data;
         long long aceitos = 0;
         QString envio, retorno;
         std::vector<EscritorLog::Linha> recusas;

@@ -1,9 +1,12 @@
 // Route retrieval from the Ravex routing platform: every planned route of the period after
 // the "obterRotas" pointer becomes a return record and a load manifest with its vehicle and
-// distance, and its accepted orders are linked to the manifest in loading order. Each route
-// is stored or undone as a whole (its own transaction, or a savepoint inside a caller's); a
-// refused order leaves only its pending log row.
+// distance, and its accepted orders are linked to the manifest in loading order, through the
+// importer core the file imports share (one route per import). Each route is stored or undone
+// as a whole (its own transaction, or a savepoint inside a caller's); a refused order leaves
+// only its pending log row.
 #include "integracao_monitoramento_viagens.h"
+
+#include "returns/importador_retorno.h"
 
 #include "consultas_monitoramento.h"
 #include "formatos.h"
@@ -25,75 +28,12 @@ namespace {
 
 const QString kFecho = QStringLiteral(", verifique no console de integração");
 
-constexpr char kLocalizaVeiculoPlaca[] = R"SQL(
-SELECT E.CODIGO_EQUIPAMENTO
-  FROM ZEPRA_FRO.EQUIPAMENTO E
- WHERE E.ATIVO_INATIVO = 'A'
-   AND REPLACE(BTRIM(E.NUMERO_PLACA), '-', ' ') = REPLACE(BTRIM(:PLACA), '-', ' ')
- ORDER BY E.CODIGO_EQUIPAMENTO
- LIMIT 1
-)SQL";
-
 constexpr char kInsereInconsistencia[] = R"SQL(
 INSERT INTO ZEPRA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, SEQUENCIAL_ROMANEIO,
     DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, DATA_IMPORTACAO, SEQUENCIAL_PEDIDO, PLACA)
 VALUES (NEXTVAL('zepra_ven.sq_retorno_roteirizador_incon'), :SEQUENCIAL_ROMANEIO,
     'Veículo não cadastrado.', :CODIGO_EMPRESA, :DATA_IMPORTACAO, 0, LEFT(:PLACA, 20))
 )SQL";
-
-constexpr char kInsereRetorno[] = R"SQL(
-INSERT INTO ZEPRA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA,
-    DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO)
-VALUES (:ID_RETORNO_ROTEIRIZADOR, :CODIGO_EMPRESA, :DATA_IMPORTACAO, 'Retorno Integração RAVEX', 'F')
-)SQL";
-
-constexpr char kInsereRomaneio[] = R"SQL(
-INSERT INTO ZEPRA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO,
-    CODIGO_EMPRESA, EXPORTACAO, TIPO_TRANSPORTE, EXPEDIDO, LIBERADO, VALOR_FRETE,
-    LOCAL_EXPEDICAO, POSSUI_ROMANEIO_TRANSBORDO, CODIGO_MODALIDADE_FRETE, FRETE, DATA,
-    DATA_SAIDA, KM_FINAL, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO,
-    IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA,
-    DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, USUARIO_VISTO, CODIGO_VEICULO, VALOR_PEDAGIO)
-VALUES (:ID_INTEGRACAO_RAVEX, :ID_RETORNO_ROTEIRIZADOR, :SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA,
-    0, 'PR', 0, 1, 0, 'L', 0, :CODIGO_MODALIDADE_FRETE, 'E', :DATA, :DATA, :KM_FINAL,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :USUARIO_VISTO, :CODIGO_VEICULO, 0)
-)SQL";
-
-/// Each routed order with the three tests (company, manifest, cancelled), in item order.
-constexpr char kVerificaPedidos[] = R"SQL(
-SELECT X.N, X.SEQ,
-       P.SEQUENCIAL_PEDIDO IS NOT NULL AS DA_EMPRESA,
-       R.SEQUENCIAL_ROMANEIO IS NOT NULL AS EM_ROMANEIO,
-       COALESCE(P.SITUACAO IN ('C', 'R'), FALSE) AS CANCELADO
-  FROM UNNEST(CAST(:PEDIDOS AS bigint[])) WITH ORDINALITY AS X(SEQ, N)
-  LEFT JOIN ZEPRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = X.SEQ AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-  LEFT JOIN ZEPRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
- ORDER BY X.N
-)SQL";
-
-constexpr char kInsereRetornoPedidos[] = R"SQL(
-INSERT INTO ZEPRA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO,
-    ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)
-SELECT NEXTVAL('zepra_ven.sq_retorno_roteirizador_pedido'), :ID_RETORNO_ROTEIRIZADOR,
-       :CODIGO_EMPRESA, LEFT(:PLACA, 20), X.ORDEM, X.SEQ
-  FROM UNNEST(CAST(:PEDIDOS AS bigint[]), CAST(:ORDENS AS integer[])) WITH ORDINALITY AS X(SEQ, ORDEM, N)
- ORDER BY X.N
-)SQL";
-
-/// Links the accepted orders; an order linked meanwhile by someone else is not taken over.
-constexpr char kVinculaPedidos[] = R"SQL(
-UPDATE ZEPRA_VEN.PEDIDO
-   SET SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,
-       USUARIO_INCLUSAO_ROMANEIO = :USUARIO,
-       DATA_INCLUSAO_ROMANEIO = :DATA
- WHERE SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS bigint[]))
-   AND CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND NOT EXISTS (SELECT 1 FROM ZEPRA_VEN.ROMANEIO R
-                    WHERE R.SEQUENCIAL_ROMANEIO = ZEPRA_VEN.PEDIDO.SEQUENCIAL_ROMANEIO)
-)SQL";
-
-constexpr char kAjustaSequencia[] =
-    "SELECT ZEPRA_VEN_PKG_ROMANEIO.AJUSTA_SEQUENCIA_PEDIDOS(:SEQUENCIAL_ROMANEIO)";
 
 /// A route's writes as one unit: its own transaction, or a savepoint inside the caller's.
 class EscopoRota {
@@ -115,23 +55,35 @@ private:
     std::optional<db::Savepoint> sp_;
 };
 
-QString ListaBigint(const std::vector<long long>& v) {
-    QStringList l;
-    for (long long n : v) l << QString::number(n);
-    return db::textArray(l);
+/// How a Ravex route is written: a partial import (the accepted orders stay whatever was
+/// refused), the return record named as the ERP names it, the manifest pointing at it and
+/// carrying the route's Ravex id, no toll, no inconsistency rows (the refusals are logged).
+retornos::PerfilImportacao PerfilRavex() {
+    retornos::PerfilImportacao p;
+    p.nomeArquivo = QStringLiteral("Retorno Integração RAVEX");
+    p.confirmacao = retornos::Confirmacao::Parcial;
+    p.regraPlaca = retornos::RegraPlaca::TracoComoEspaco;
+    p.gravaInconsistencias = false;
+    p.romaneioComRetorno = true;
+    p.ajustaSequencia = true;
+    return p;
 }
 
-QString ListaInteiro(const std::vector<int>& v) {
-    QStringList l;
-    for (int n : v) l << QString::number(n);
-    return db::textArray(l);
+/// The red line of a refused order.
+QString Recusa(retornos::MotivoPedido motivo) {
+    switch (motivo) {
+    case retornos::MotivoPedido::Empresa: return QStringLiteral("Pedido não é da empresa corrente");
+    case retornos::MotivoPedido::Romaneio: return QStringLiteral("Pedido já está vinculado a um romaneio");
+    case retornos::MotivoPedido::Cancelado: return QStringLiteral("Pedido cancelado");
+    default: return QStringLiteral("Pedido recusado");
+    }
 }
 
 } // namespace
 
 int TF_IntegracaoMonitoramentoViagens::localizarVeiculoPlaca(const QString& placa, int empresa, double romaneio) {
-    const db::QueryResult r = conn_.query(kLocalizaVeiculoPlaca, {{"PLACA", placa}});
-    if (!r.rows.empty()) return r.rows.front().front().toInt();
+    const int veiculo = retornos::ImportadorRetorno(conn_, empresa, PerfilRavex()).CodigosVeiculos({placa}).at(0);
+    if (veiculo > 0) return veiculo;
     {
         // the inconsistency stays whatever happens to the import
         db::Transaction t(conn_);
@@ -182,37 +134,19 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
             exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), LogColor::Highlight);
         } else {
             exibirLog(QStringLiteral("Rotas Localizadas"), LogColor::Black);
-            QString frete = conn_.queryValue(sql::FretePadrao, {{"CODIGO_EMPRESA", vCodigoEmpresa}}).toString().trimmed();
-            if (frete.isEmpty()) frete = QStringLiteral("0");
-            const QString usuario = UsuarioBanco(conn_);
             for (const RotaRavex& rota : rotas) {
                 exibirLog(QStringLiteral("Iniciando Roteirização"), LogColor::Black);
-                vSequencialRomaneio = Sequence(QStringLiteral("ZEPRA_VEN.SQ_ROMANEIO"));
-                const int veiculo = localizarVeiculoPlaca(rota.placa, vCodigoEmpresa, vSequencialRomaneio);
                 vIdRota = rota.id;
-                const QDateTime agoraServidor = DataHoraServidor(conn_);
-
+                // an unknown plate ends the import; its inconsistency names the number the
+                // route's manifest would have had
+                if (retornos::ImportadorRetorno(conn_, vCodigoEmpresa, PerfilRavex()).CodigosVeiculos({rota.placa}).at(0) < 1) {
+                    vSequencialRomaneio = Sequence(QStringLiteral("ZEPRA_VEN.SQ_ROMANEIO"));
+                    localizarVeiculoPlaca(rota.placa, vCodigoEmpresa, vSequencialRomaneio);
+                }
                 EscopoRota escopo(conn_);
-                const double idRetorno = Sequence(QStringLiteral("ZEPRA_VEN.SQ_RETORNO_ROTEIRIZADOR"));
-                conn_.execute(kInsereRetorno, {{"ID_RETORNO_ROTEIRIZADOR", static_cast<qlonglong>(idRetorno)},
-                                               {"CODIGO_EMPRESA", vCodigoEmpresa},
-                                               {"DATA_IMPORTACAO", agoraServidor}});
-                conn_.execute(kInsereRomaneio,
-                              {{"ID_INTEGRACAO_RAVEX", rota.id},
-                               {"ID_RETORNO_ROTEIRIZADOR", static_cast<qlonglong>(idRetorno)},
-                               {"SEQUENCIAL_ROMANEIO", static_cast<qlonglong>(vSequencialRomaneio)},
-                               {"CODIGO_EMPRESA", vCodigoEmpresa},
-                               {"CODIGO_MODALIDADE_FRETE", frete},
-                               {"DATA", agoraServidor},
-                               {"KM_FINAL", rota.distanciaMetros / 1000.0},
-                               {"USUARIO_VISTO", usuario},
-                               {"CODIGO_VEICULO", veiculo}});
                 rota_ = {};
-                rota_.usuario = usuario;
-                rota_.data = agoraServidor;
-                const bool todosAceitos = obterItensRota(QStringLiteral("obterItensRota"), rota.placa, idRetorno, AIdAPI);
+                const bool todosAceitos = obterItensRota(QStringLiteral("obterItensRota"), rota, AIdAPI);
                 if (rota_.aceitos > 0) {
-                    conn_.execute(kAjustaSequencia, {{"SEQUENCIAL_ROMANEIO", static_cast<qlonglong>(vSequencialRomaneio)}});
                     escopo.commit();
                 } else {
                     // nothing of the route was accepted: no empty manifest stays behind, only
@@ -236,8 +170,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
     return true;
 }
 
-bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& ARecurso, const QString& APlaca,
-                                                       double idRetornoRoterizador, int AIdAPI) {
+bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& ARecurso, const RotaRavex& rota, int AIdAPI) {
     exibirLog(QStringLiteral("Localizando Ítens Rotas..."), LogColor::Black);
     const RecursoIntegracao rec = RecursoOuAborta(ARecurso, AIdAPI);
     const ChamadaPlataforma c = Ravex().ObterItensRota(rec.recurso, vIdRota);
@@ -252,59 +185,49 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& ARecurso, 
     if (const LeituraRavex lida = LeItensRotaRavex(r.corpo, itens); !lida.ok()) falha(lida.erro);
     vStatusCode = r.status;
 
-    // the three tests of every routed order in one statement
-    std::vector<long long> numeros;
-    numeros.reserve(itens.size());
-    for (const auto& i : itens) numeros.push_back(i.numeroPedido);
-    const db::QueryResult testes =
-        conn_.query(kVerificaPedidos, {{"PEDIDOS", ListaBigint(numeros)}, {"CODIGO_EMPRESA", vCodigoEmpresa}});
+    // the route as the importer core's plan: one manifest, its orders in the answer's order;
+    // an item without loading order takes the previous item's
+    retornos::PlanoImportacao plano;
+    retornos::RotaPlano rp;
+    rp.placa = rota.placa;
+    rp.distancia = rota.distanciaMetros / 1000.0;
+    rp.pedagio = 0.0;
+    rp.idIntegracaoRavex = rota.id;
+    plano.rotas.push_back(rp);
+    double ordem = 0;
+    for (const ItemRotaRavex& item : itens) {
+        if (item.ordemCarregamento) ordem = static_cast<double>(*item.ordemCarregamento);
+        retornos::PedidoPlano p;
+        p.rota = 0;
+        p.placa = rota.placa;
+        p.placaInconsistencia = rota.placa;
+        p.pedido = static_cast<double>(item.numeroPedido);
+        p.ordemCarregamento = ordem;
+        plano.pedidos.push_back(p);
+    }
+    retornos::OpcoesImportacao opcoes;
+    opcoes.interacao = ui_;
+    const retornos::ResultadoImportacao imp =
+        retornos::ImportadorRetorno(conn_, vCodigoEmpresa, PerfilRavex()).Importa(plano, opcoes);
+    if (imp.situacao == retornos::Situacao::Falha || imp.situacao == retornos::Situacao::Recusado)
+        throw std::runtime_error(imp.mensagem.toStdString());
+    if (!imp.numerosRomaneios.empty()) vSequencialRomaneio = static_cast<double>(imp.numerosRomaneios.front());
 
     const QString chave = getCamposJsonString(r.corpo, QStringLiteral("id"));
-    std::vector<long long> aceitos;
-    std::vector<int> ordens;
     std::vector<EscritorLog::Linha> linhas;
-    std::set<long long> vistos;
-    int ordem = 0;  // an item without loading order takes the previous item's
     bool resultado = true;
-    for (size_t n = 0; n < itens.size(); ++n) {
-        const ItemRotaRavex& item = itens[n];
-        if (item.ordemCarregamento) ordem = static_cast<int>(*item.ordemCarregamento);
-        const auto& t = testes.rows.at(n);
-        QString recusa;
-        if (!t[2].toBool()) recusa = QStringLiteral("Pedido não é da empresa corrente");
-        else if (t[3].toBool() || vistos.count(item.numeroPedido)) recusa = QStringLiteral("Pedido já está vinculado a um romaneio");
-        else if (t[4].toBool()) recusa = QStringLiteral("Pedido cancelado");
-        if (recusa.isEmpty()) {
-            vistos.insert(item.numeroPedido);
-            aceitos.push_back(item.numeroPedido);
-            ordens.push_back(ordem);
+    for (const retornos::ResultadoPedido& p : imp.pedidos) {
+        if (p.motivo == retornos::MotivoPedido::Aceito) {
             linhas.push_back({QStringLiteral("Atualização de Ítens Rotas Concluído"), chave, r.status});
         } else {
-            exibirLog(recusa, LogColor::Red);
+            exibirLog(Recusa(p.motivo), LogColor::Red);
             resultado = false;
             // a refusal needs attention: never logged as a completed call
             linhas.push_back({pendente, chave, kStatusFalha});
             rota_.recusas.push_back(linhas.back());
         }
     }
-
-    if (!aceitos.empty()) {
-        const db::Params p{{"ID_RETORNO_ROTEIRIZADOR", static_cast<qlonglong>(idRetornoRoterizador)},
-                           {"CODIGO_EMPRESA", vCodigoEmpresa},
-                           {"PLACA", APlaca},
-                           {"PEDIDOS", ListaBigint(aceitos)},
-                           {"ORDENS", ListaInteiro(ordens)}};
-        conn_.execute(kInsereRetornoPedidos, p);
-        const long long vinculados =
-            conn_.execute(kVinculaPedidos, {{"SEQUENCIAL_ROMANEIO", static_cast<qlonglong>(vSequencialRomaneio)},
-                                            {"USUARIO", rota_.usuario},
-                                            {"DATA", rota_.data},
-                                            {"PEDIDOS", ListaBigint(aceitos)},
-                                            {"CODIGO_EMPRESA", vCodigoEmpresa}});
-        if (vinculados != static_cast<long long>(aceitos.size()))
-            throw std::runtime_error("um pedido da rota foi vinculado a outro romaneio durante a importação");
-    }
-    rota_.aceitos = static_cast<long long>(aceitos.size());
+    rota_.aceitos = imp.pedidosAceitos;
     rota_.envio = c.envio;
     rota_.retorno = r.corpo;
     EscritorLog log(conn_);
