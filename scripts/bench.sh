@@ -23,3 +23,11 @@ if [ -x build/bench/bench_visilog ]; then
   fi
   build/bench/bench_visilog --db zepra_bench_visilog
 fi
+# the Ravex routing path against the fake Ravex: a copy of the demo (the run adds its orders and
+# vehicles inside a transaction it rolls back)
+if [ -x build/bench/bench_ravex ]; then
+  if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'zepra_bench_ravex'" | grep -q 1; then
+    bash scripts/db.sh demo zepra_bench_ravex
+  fi
+  build/bench/bench_ravex --db zepra_bench_ravex
+fi
