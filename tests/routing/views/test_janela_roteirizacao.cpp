@@ -298,16 +298,21 @@ TEST_P(TrocaEmpresaTeste, ListasVaziasECaptionEGeracaoDaEmpresaNova) {
     // "&Gerar" goes the new company's way
     localiza(j.tabPedidoPendente);
     marca(*j.cxGridPendentes, c.para * 10000LL + 5);  // a category without the SEFAZ check
+    // the Ravex API of the demo on a port where nothing listens: the hand-off reaches the
+    // platform's login, which fails and is logged
+    conn.execute("UPDATE zepra_mat.integracao_api SET url = 'http://127.0.0.1:1' WHERE id_integracao_api = 3");
+    const auto chamadas = [&] {
+        return conn.queryValue("SELECT count(*) FROM zepra_mat.integracao_log l JOIN zepra_mat.integracao_recurso r USING (id_integracao_recurso) WHERE r.id_integracao_api = 3").toInt();
+    };
+    const int antes = chamadas();
     respostas = {true};
     j.B_Gerar->click();
     test::Processa();
     const auto ditos = textos();
     const bool perguntou = std::find(ditos.begin(), ditos.end(),
                                      routing::TGeracaoRemessa::MsgConfirmaPendentes) != ditos.end();
-    const bool ravex = std::find(ditos.begin(), ditos.end(),
-                                 routing::TGeracaoRemessa::MsgRavexIndisponivel) != ditos.end();
     EXPECT_EQ(perguntou, c.arquivos);
-    EXPECT_EQ(ravex, !c.arquivos);
+    EXPECT_EQ(chamadas() > antes, !c.arquivos);
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).isEmpty(), !c.arquivos);
 }
 
