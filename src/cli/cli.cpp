@@ -4,6 +4,7 @@
 #include "gerar.h"
 #include "localizar.h"
 #include "monitoramento.h"
+#include "retornos.h"
 
 #include "common/db/error.h"
 #include "common/mensagem_erro.h"
@@ -81,6 +82,9 @@ const std::vector<Command>& commands() {
         comandoGerar(),
         comandoEnviarPedido(),
         comandoLogIntegracao(),
+        comandoImportarRetorno(),
+        comandoDesfazerRetorno(),
+        comandoCargaInicial(),
     };
     return list;
 }

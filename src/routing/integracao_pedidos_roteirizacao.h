@@ -72,6 +72,18 @@ struct EstadoJanela {
     friend bool operator==(const EstadoJanela&, const EstadoJanela&) = default;
 };
 
+/// What an initial load did (the window shows nothing more; the command line reports it).
+struct ResultadoCarga {
+    enum class Situacao {
+        Gravada,   ///< the file was written completely
+        Recusada,  ///< nothing written: declined, nothing ticked, layout without it, lock taken
+        Falhou,    ///< the writer failed (its message was shown); `caminho` keeps what it wrote
+    };
+    Situacao situacao = Situacao::Recusada;
+    QString caminho;  ///< the file written (empty when none)
+    int registros = 0;  ///< ticked rows (products, vehicles)
+};
+
 /// What only a window can do; every hook is optional (unset: nothing happens).
 struct GanchosJanela {
     /// Opens the print preview of the inconsistent grid, not modal (A4 landscape, settings in
@@ -81,6 +93,8 @@ struct GanchosJanela {
     std::function<void(const QString& caminho)> AbreArquivo;
     /// Shows the details window modally; its data are already open.
     std::function<void(TF_RoteirizadosDetalhes&)> MostraDetalhes;
+    /// Puts the focus on the company combo.
+    std::function<void()> FocaEmpresa;
 };
 
 class TF_IntegracaoPedidosRoteirizacao {
@@ -159,6 +173,37 @@ public:
     /// geracao_remessa.h; defined there, in the zepra_geracao library). The error that ended
     /// the generation is thrown on after the progress panel was hidden, for the error window.
     void B_GerarClick();
+
+    // ---- initial loads ----
+    static const QString MsgPerguntaCargaProdutos;
+    static const QString MsgPerguntaCargaVeiculos;
+    static const QString MsgSemRegistroCarga;
+    static const QString MsgSemVeiculoCarga;
+    static const QString MsgCargaVeiculosRavexIndisponivel;
+    /// Products (families × groups ticked, mode 1) to the layout's product file, after the
+    /// question; refused when nothing is ticked. One initial load per company at a time.
+    ResultadoCarga btnCargaProdutosClick();
+    /// Ticked vehicles to the vehicle file (any layout but 4), after the question.
+    ResultadoCarga btnCargaVeiculosClick();
+    /// The client list's clients (of the period last searched) to the layout's client file,
+    /// then the list searched again with the page's dates. No question, no ticks.
+    ResultadoCarga SpeedButton2Click();
+    /// Lists 3 and 4 of CLAUSULA_IN get the families and groups of the ticked rows of the
+    /// product list (one statement each); the number of ticked rows (0 when closed or empty).
+    int CarregaGruposSelecionados(db::Dataset& query);
+    /// List 2 gets the codes of the ticked vehicles; their number.
+    int CarregaVeiculosSelecionados();
+
+    // ---- return import ----
+    static const QString MsgConfirmaRetorno;
+    static const QString MsgRetornoSemEmpresa;
+    static const QString MsgRetornoIndisponivel;  ///< "%1" = the layout's name
+    /// "&Processar Retorno": after the question, by the company's layout, the file chosen by
+    /// the user is imported (3 Pathfind, or its monitoring layout; 5 Roadnet), the import
+    /// window shown when it lists inconsistencies, and the return list reopened; layout 1 or
+    /// none ends silently. Defined with the imports (returns/processa_retorno.cpp, in the
+    /// zepra_returns library).
+    void B_ProcessarRetornoClick();
 
     // ---- company and pages ----
     /// Reopens the parameters for the company of the combo: caption, button captions and

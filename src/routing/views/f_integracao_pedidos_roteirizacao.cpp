@@ -5,6 +5,7 @@
 #include "common/views/grid_table_model.h"
 #include "common/views/grid_widget.h"
 #include "f_roteirizados_detalhes.h"
+#include "returns/views/f_importacao_rotas.h"
 #include "foco_grade.h"
 
 #include <QAction>
@@ -161,6 +162,10 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(const db::Con
     nucleo_.ganchos.MostraDetalhes = [this](routing::TF_RoteirizadosDetalhes&) {
         F_RoteirizadosDetalhes->Mostra();
     };
+    nucleo_.ganchos.FocaEmpresa = [this] {
+        if (cmbEmpresa->isEnabled() && cmbEmpresa->isVisible()) cmbEmpresa->setFocus();
+    };
+    retornos::views::RegistraJanelasImportacao(this);
 
     observador_ = nucleo_.Observa([this] { Sincroniza(); });
     routing::F_IntegracaoPedidosRoteirizacao = &nucleo_;
@@ -466,6 +471,8 @@ void TF_IntegracaoPedidosRoteirizacao::LigaEventos() {
     });
     clique(btnCargaProdutos, [this] {
         auto chama = [this](auto& nucleo) {
+            // the question carries the window's caption
+            qtui::TituloMensagens titulo(interacao_, windowTitle());
             if constexpr (requires { nucleo.btnCargaProdutosClick(); }) nucleo.btnCargaProdutosClick();
             else OperacaoIndisponivel();
         };
@@ -473,6 +480,8 @@ void TF_IntegracaoPedidosRoteirizacao::LigaEventos() {
     });
     clique(btnCargaVeiculos, [this] {
         auto chama = [this](auto& nucleo) {
+            // the question carries the window's caption
+            qtui::TituloMensagens titulo(interacao_, windowTitle());
             if constexpr (requires { nucleo.btnCargaVeiculosClick(); }) nucleo.btnCargaVeiculosClick();
             else OperacaoIndisponivel();
         };

@@ -1,0 +1,376 @@
+#include "retornos.h"
+
+#include "localizar.h"
+
+#include "common/grid/display_format.h"
+#include "returns/importacao_rotas.h"
+#include "routing/integracao_pedidos_roteirizacao.h"
+
+#include <iostream>
+#include <memory>
+#include <set>
+
+namespace zepra::cli {
+
+using routing::PaginaCargaInicial;
+using routing::PaginaPedidos;
+using routing::PaginaPrincipal;
+using routing::ResultadoCarga;
+using routing::TF_IntegracaoPedidosRoteirizacao;
+
+namespace {
+
+/// The routing window of the company, shown, as a user would open it.
+std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> Janela(Context& ctx) {
+    const int empresa = requireEmpresa(ctx);
+    auto janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(ctx.conn, ctx.ui);
+    janela->FormCreate();
+    janela->FormShow();
+    janela->SelecionaEmpresa(empresa);
+    return janela;
+}
+
+QString Numero(double v, const char* mascara) {
+    return grid::formatFloat(QString::fromLatin1(mascara), v, grid::FormatSettings::brazilian());
+}
+
+void ImprimeRomaneios(const retornos::ResultadoImportacao& r, bool csv) {
+    if (csv) {
+        std::cout << "romaneio;placa;veiculo;distancia;pedagio;pedido;ordem_carregamento;sequencia_entrega\n";
+        for (const auto& m : r.romaneios)
+            for (const auto& p : m.pedidos)
+                std::cout << m.numero << ';' << terminalText(m.placa) << ';' << m.codigoVeiculo << ';'
+                          << Numero(m.distancia, "0.###").toStdString() << ';'
+                          << (m.pedagio.isNull() ? std::string() : Numero(m.pedagio.toDouble(), "0.00").toStdString())
+                          << ';' << p.pedido << ';' << p.ordemCarregamento.toString().toStdString() << ';'
+                          << p.sequenciaEntrega.toString().toStdString() << '\n';
+        return;
+    }
+    for (const auto& m : r.romaneios) {
+        std::cout << "romaneio " << m.numero << ": placa " << terminalText(m.placa) << " ("
+                  << (m.codigoVeiculo > 0 ? "veículo " + std::to_string(m.codigoVeiculo)
+                                          : std::string("veículo não cadastrado"))
+                  << "), " << Numero(m.distancia, "0.###").toStdString() << " km, pedágio "
+                  << (m.pedagio.isNull() ? std::string("-") : Numero(m.pedagio.toDouble(), "0.00").toStdString())
+                  << '\n';
+        for (const auto& p : m.pedidos)
+            std::cout << "  pedido " << p.pedido << "  ordem de carregamento "
+                      << p.ordemCarregamento.toString().toStdString()
+                      << (p.sequenciaEntrega.isNull() ? std::string()
+                                                      : "  sequência de entrega " + p.sequenciaEntrega.toString().toStdString())
+                      << '\n';
+    }
+}
+
+/// A comma list of whole numbers of an option.
+std::set<long long> Numeros(const QString& texto, const char* opcao) {
+    std::set<long long> out;
+    for (const QString& parte : texto.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const long long n = parte.trimmed().toLongLong(&ok);
+        if (!ok) throw UsageError(std::string("valor inválido em ") + opcao + ": " + terminalText(parte));
+        out.insert(n);
+    }
+    if (out.empty()) throw UsageError(std::string(opcao) + " precisa de ao menos um valor");
+    return out;
+}
+
+int SaidaDaCarga(const ResultadoCarga& r) {
+    if (!r.caminho.isEmpty()) std::cout << terminalText(r.caminho) << (r.situacao == ResultadoCarga::Situacao::Gravada ? "" : "  (incompleto)") << '\n';
+    switch (r.situacao) {
+    case ResultadoCarga::Situacao::Gravada: return kSaidaSucesso;
+    case ResultadoCarga::Situacao::Recusada: return kSaidaFalha;
+    case ResultadoCarga::Situacao::Falhou: return kSaidaErro;
+    }
+    return kSaidaErro;
+}
+
+} // namespace
+
+// ---- importar-retorno ------------------------------------------------------------------------
+
+int importarRetorno(Context& ctx) {
+    const auto arquivo = takeOption(ctx.args, "arquivo");
+    const bool forcaMonitoramento = takeFlag(ctx.args, "monitoramento");
+    const bool verificar = takeFlag(ctx.args, "verificar");
+    const bool csv = takeFlag(ctx.args, "csv");
+    requireNoMoreArgs(ctx, "importar-retorno");
+    if (!arquivo || arquivo->isEmpty()) throw UsageError("importar-retorno precisa de --arquivo F");
+
+    auto janela = Janela(ctx);
+    const int empresa = *janela->estado.cmbEmpresa;
+    const int layout = janela->Layout();
+    const QVariant tipo = janela->Parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
+
+    std::unique_ptr<retornos::TImportacaoRotas> importacao;
+    double resultado = -1;
+    if (layout == routing::LayoutPathfind) {
+        auto pathfind = std::make_unique<retornos::TF_ImportacaoPathFindRotas>(ctx.conn, ctx.ui);
+        pathfind->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
+        pathfind->SomenteVerificar = verificar;
+        pathfind->DetalhaRomaneios = true;
+        const bool monitoramento =
+            forcaMonitoramento ||
+            (janela->Parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
+             janela->Parametro(QStringLiteral("LAYOUT_INTEGRACAO")).toString() == QLatin1String("P"));
+        resultado = monitoramento ? pathfind->processaRetorno14_6(*arquivo, empresa)
+                                  : pathfind->processaRetorno(*arquivo, empresa);
+        importacao = std::move(pathfind);
+    } else if (layout == routing::LayoutRoadnet) {
+        if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
+        auto roadnet = std::make_unique<retornos::TF_ImportacaoRoadnetRotas>(ctx.conn, ctx.ui);
+        roadnet->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
+        roadnet->SomenteVerificar = verificar;
+        roadnet->DetalhaRomaneios = true;
+        resultado = roadnet->processaRetorno(*arquivo, empresa);
+        importacao = std::move(roadnet);
+    } else if (layout == routing::LayoutVisilog || layout == routing::LayoutRavex) {
+        throw Refusal(TF_IntegracaoPedidosRoteirizacao::MsgRetornoIndisponivel
+                          .arg(layout == routing::LayoutVisilog ? QStringLiteral("Visilog") : QStringLiteral("Ravex 2.0"))
+                          .toStdString());
+    } else {
+        throw Refusal(QStringLiteral("A empresa %1 não importa arquivos de retorno (layout %2).")
+                          .arg(empresa)
+                          .arg(layout)
+                          .toStdString());
+    }
+    (void)resultado;
+
+    const auto& r = importacao->Resultado();
+    using retornos::Situacao;
+    switch (r.situacao) {
+    case Situacao::Importado:
+        std::cout << "retorno " << r.idRetorno << " importado\n";
+        ImprimeRomaneios(r, csv);
+        return kSaidaSucesso;
+    case Situacao::Verificado:
+        std::cout << "verificação: o arquivo pode ser importado; nada foi gravado\n";
+        ImprimeRomaneios(r, csv);
+        return kSaidaSucesso;
+    case Situacao::Inconsistente:
+        if (verificar) std::cout << "verificação: o arquivo seria recusado; nada foi gravado\n";
+        imprimeGrid(importacao->cxGridInconsistenciasDBTV, std::cout, csv);
+        return kSaidaFalha;
+    case Situacao::Recusado: return kSaidaFalha;
+    case Situacao::Falha: return kSaidaErro;
+    }
+    return kSaidaErro;
+}
+
+Command comandoImportarRetorno() {
+    return {"importar-retorno",
+            "importa o arquivo de retorno do roteirizador (o \"&Processar Retorno\" da janela)",
+            "--arquivo F [--monitoramento] [--verificar] [--csv]",
+            {{"--arquivo F", "o arquivo de retorno (Windows-1252) a importar (obrigatória)"},
+             {"--monitoramento", "lê o layout Pathfind do monitoramento de viagens (idRoute) mesmo "
+                                 "quando os parâmetros da empresa não o escolhem"},
+             {"--verificar", "lê, testa cada pedido e grava tudo dentro de uma transação desfeita "
+                             "no fim: mostra o que a importação criaria, sem gravar nada"},
+             {"--csv", "romaneios e inconsistências separados por ';' (sem ela, texto)"}},
+            "O layout da empresa (LAYOUT_EXPORTACAO_DADOS) escolhe a importação: 3 Pathfind (o\n"
+            "layout do monitoramento quando UTILIZA_MONITORAMENTO_VIAGEM = 1 e LAYOUT_INTEGRACAO =\n"
+            "P, ou com --monitoramento), 5 Roadnet. Importado: mostra o número do novo retorno e os\n"
+            "romaneios com seus pedidos na ordem de carregamento. Com inconsistências nada é\n"
+            "gravado e a lista (Pedido, Placa, Mensagem) vai para a saída. Um arquivo com os mesmos\n"
+            "bytes já importado para a empresa (e não desfeito) é recusado. A mensagem da\n"
+            "importação vai para stderr. Não usa o período (--de/--ate).",
+            {{kSaidaSucesso, "importado (com --verificar: a importação passaria)"},
+             {kSaidaFalha, "recusado: inconsistências (listadas), arquivo já importado, arquivo "
+                           "vazio ou sem cabeçalho válido, idRoute diferente, layout sem importação "
+                           "de arquivo, empresa inexistente ou sem permissão, outra importação da "
+                           "empresa em andamento"},
+             {kSaidaUso, "uso incorreto"},
+             {kSaidaErro, "falhou: arquivo ilegível, valor que não converte, erro do banco; nada "
+                          "foi gravado"}},
+            importarRetorno};
+}
+
+// ---- desfazer-retorno ------------------------------------------------------------------------
+
+int desfazerRetorno(Context& ctx) {
+    const auto texto = takeOption(ctx.args, "retorno");
+    requireNoMoreArgs(ctx, "desfazer-retorno");
+    if (!texto) throw UsageError("desfazer-retorno precisa de --retorno N");
+    bool ok = false;
+    const long long id = texto->toLongLong(&ok);
+    if (!ok || id <= 0) throw UsageError("retorno inválido: " + terminalText(*texto));
+
+    auto janela = Janela(ctx);
+    const int empresa = *janela->estado.cmbEmpresa;
+    const auto q = ctx.conn.query("SELECT R.DATA_IMPORTACAO FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R "
+                                  "WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID AND R.CODIGO_EMPRESA = :EMPRESA",
+                                  {{"ID", id}, {"EMPRESA", empresa}});
+    if (q.rows.empty())
+        throw Refusal(QStringLiteral("O retorno %1 não existe na empresa %2.").arg(id).arg(empresa).toStdString());
+
+    // the returns page of the day of the import, focused on the return
+    const QDate dia = q.rows[0][0].toDateTime().date();
+    auto& e = janela->estado;
+    e.pgPrincipal = PaginaPrincipal::Pedidos;
+    e.pgPedidos = PaginaPedidos::Roteirizados;
+    e.edtDataInicial = e.edtDataFinal = dia;
+    if (!janela->B_LocalizarClick()) return kSaidaFalha;
+    if (!janela->qryRetorno.locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), id))
+        throw Refusal(QStringLiteral("O retorno %1 não está na lista de retornos.").arg(id).toStdString());
+    janela->btnExcluirRotaClick();
+
+    const auto depois = ctx.conn.query("SELECT R.INCONSISTENCIAS FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R "
+                                       "WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID", {{"ID", id}});
+    if (depois.rows.empty()) {
+        std::cout << "retorno " << id << " desfeito\n";
+        return kSaidaSucesso;
+    }
+    if (!depois.rows[0][0].isNull()) std::cout << terminalMessage(depois.rows[0][0].toString()) << '\n';
+    return kSaidaFalha;
+}
+
+Command comandoDesfazerRetorno() {
+    return {"desfazer-retorno",
+            "desfaz os romaneios de um retorno importado (o \"Excluir Rota\" da página Roteirizados)",
+            "--retorno N",
+            {{"--retorno N", "o código do retorno (ID_RETORNO_ROTEIRIZADOR) da empresa (obrigatória)"}},
+            "Pergunta \"Deseja desfazer a rota importada pelo sistema?\" (--sim responde Sim). O\n"
+            "servidor desfaz os romaneios do retorno e apaga o retorno; quando não pode (romaneio\n"
+            "expedido, com nota, enviado ao monitoramento…) o retorno fica e o motivo, gravado no\n"
+            "campo Inconsistências, vai para a saída. No layout 4 (Ravex 2.0) nada é desfeito.\n"
+            "Não usa o período (--de/--ate).",
+            exitCodes("o retorno foi desfeito",
+                      "não desfeito (motivo na saída, resposta Não, layout 4), retorno inexistente "
+                      "na empresa, empresa sem permissão ou falha do banco"),
+            desfazerRetorno};
+}
+
+// ---- carga-inicial ---------------------------------------------------------------------------
+
+int cargaInicial(Context& ctx) {
+    if (ctx.args.isEmpty() || ctx.args.front().startsWith(QLatin1String("--")))
+        throw UsageError("carga-inicial precisa de produtos, veiculos ou clientes");
+    const QString tipo = ctx.args.takeFirst();
+    const bool todos = takeFlag(ctx.args, "todos");
+    const auto grupos = takeOption(ctx.args, "grupos");
+    const auto veiculos = takeOption(ctx.args, "veiculos");
+    requireNoMoreArgs(ctx, "carga-inicial");
+
+    PaginaCargaInicial pagina;
+    if (tipo == QLatin1String("produtos")) {
+        pagina = PaginaCargaInicial::Produtos;
+        if (veiculos) throw UsageError("--veiculos é da carga de veículos");
+        if (todos == grupos.has_value()) throw UsageError("carga-inicial produtos precisa de --grupos F:G,… ou de --todos");
+    } else if (tipo == QLatin1String("veiculos")) {
+        pagina = PaginaCargaInicial::Veiculos;
+        if (grupos) throw UsageError("--grupos é da carga de produtos");
+        if (todos == veiculos.has_value()) throw UsageError("carga-inicial veiculos precisa de --veiculos N,… ou de --todos");
+    } else if (tipo == QLatin1String("clientes")) {
+        pagina = PaginaCargaInicial::Clientes;
+        if (todos || grupos || veiculos) throw UsageError("a carga de clientes não marca registros");
+    } else {
+        throw UsageError("carga desconhecida: " + terminalText(tipo) + " (produtos, veiculos ou clientes)");
+    }
+
+    auto janela = Janela(ctx);
+    auto& e = janela->estado;
+    e.pgPrincipal = PaginaPrincipal::CargaInicial;
+    janela->pgPrincipalChange();
+    const bool oferecida = e.tbCargaInicialVisible &&
+                           (pagina == PaginaCargaInicial::Produtos   ? e.tbProdutosVisible
+                            : pagina == PaginaCargaInicial::Veiculos ? e.tbVeiculosVisible
+                                                                     : e.tbCargaClientesVisible);
+    if (!oferecida)
+        throw Refusal(QStringLiteral("O layout %1 da empresa não oferece a carga inicial de %2.")
+                          .arg(janela->Layout())
+                          .arg(tipo == QLatin1String("veiculos") ? QStringLiteral("veículos") : tipo)
+                          .toStdString());
+    e.pgCargaInicial = pagina;
+    janela->pgCargaInicialChange();
+
+    if (pagina == PaginaCargaInicial::Clientes) {
+        if (ctx.de) e.cxDtInicialCargaDados = *ctx.de;
+        if (ctx.ate) e.cxDtFinalCargaDados = *ctx.ate;
+        if (!janela->LocalizaClientesCarga()) return kSaidaFalha;
+        const auto r = janela->SpeedButton2Click();
+        const int saida = SaidaDaCarga(r);
+        if (r.situacao == ResultadoCarga::Situacao::Gravada)
+            std::cout << "clientes da lista: " << janela->Q_CargaIinicialCliente.rowCount() << '\n';
+        return saida;
+    }
+
+    db::Dataset& lista = pagina == PaginaCargaInicial::Produtos ? janela->qryProdutos : janela->qryVeiculos;
+    if (todos) {
+        if (pagina == PaginaCargaInicial::Produtos)
+            janela->btnSelecionarTodosProdutosClick();
+        else
+            janela->btnSelecionarTodosVeiculosClick();
+    } else if (pagina == PaginaCargaInicial::Produtos) {
+        // FAMÍLIA:GRUPO pairs
+        std::set<std::pair<int, int>> pares, faltam;
+        for (const QString& parte : grupos->split(u',', Qt::SkipEmptyParts)) {
+            const auto fg = parte.trimmed().split(u':');
+            bool okF = false, okG = false;
+            const int f = fg.size() == 2 ? fg[0].toInt(&okF) : 0;
+            const int g = fg.size() == 2 ? fg[1].toInt(&okG) : 0;
+            if (!okF || !okG) throw UsageError("grupo inválido em --grupos (use FAMÍLIA:GRUPO): " + terminalText(parte));
+            pares.insert({f, g});
+        }
+        faltam = pares;
+        for (size_t r = 0; r < lista.rowCount(); ++r) {
+            const std::pair<int, int> fg{lista.value(r, QStringLiteral("CODIGO_FAMILIA")).toInt(),
+                                         lista.value(r, QStringLiteral("CODIGO_GRUPO")).toInt()};
+            if (pares.count(fg)) {
+                lista.setValue(r, QStringLiteral("SELECIONADO"), 1);
+                faltam.erase(fg);
+            }
+        }
+        if (!faltam.empty()) {
+            std::cerr << "Erro: grupo(s) fora da lista de grupos ativos:";
+            for (const auto& [f, g] : faltam) std::cerr << ' ' << f << ':' << g;
+            std::cerr << '\n';
+            return kSaidaFalha;
+        }
+    } else {
+        std::set<long long> faltam = Numeros(*veiculos, "--veiculos");
+        const std::set<long long> pedidos = faltam;
+        for (size_t r = 0; r < lista.rowCount(); ++r) {
+            const long long codigo = lista.value(r, QStringLiteral("CODIGO")).toLongLong();
+            if (pedidos.count(codigo)) {
+                lista.setValue(r, QStringLiteral("SELECIONADO"), 1);
+                faltam.erase(codigo);
+            }
+        }
+        if (!faltam.empty()) {
+            std::cerr << "Erro: veículo(s) fora da lista de veículos ativos:";
+            for (long long n : faltam) std::cerr << ' ' << n;
+            std::cerr << '\n';
+            return kSaidaFalha;
+        }
+    }
+    const auto r = pagina == PaginaCargaInicial::Produtos ? janela->btnCargaProdutosClick()
+                                                          : janela->btnCargaVeiculosClick();
+    return SaidaDaCarga(r);
+}
+
+Command comandoCargaInicial() {
+    return {"carga-inicial",
+            "envia ao roteirizador a carga inicial de produtos, veículos ou clientes (o \"Gerar "
+            "Carga\" da página Carga Inicial)",
+            "produtos|veiculos|clientes [--todos | --grupos F:G,… | --veiculos N,…]",
+            {{"produtos", "os produtos ativos dos grupos marcados (família × grupo)"},
+             {"veiculos", "os veículos ativos marcados (não no layout 4 nem no 5)"},
+             {"clientes", "os clientes dos pedidos faturados no período (--de/--ate)"},
+             {"--todos", "marca todos os grupos ou veículos da lista"},
+             {"--grupos F:G,…", "marca esses pares família:grupo da lista de grupos"},
+             {"--veiculos N,…", "marca esses veículos (código) da lista de veículos"}},
+            "Grava os arquivos do layout da empresa (Pathfind ou Roadnet) na pasta de exportação\n"
+            "(CAMINHO_GRAVACAO_ARQUIVO_EXP) e mostra o caminho do arquivo gravado. Produtos e\n"
+            "veículos perguntam antes (--sim responde Sim). Clientes: período (--de/--ate) por\n"
+            "padrão os últimos 360 dias até a data do servidor, sobre a data de faturamento quando\n"
+            "ROTEIRIZAR_PEDIDOS_FILTRO é F e a de emissão nos outros casos. Uma carga por empresa\n"
+            "de cada vez.",
+            {{kSaidaSucesso, "o arquivo foi gravado"},
+             {kSaidaFalha, "recusada: nada marcado, resposta Não, carga que o layout não oferece, "
+                           "código fora da lista, empresa sem permissão, outra carga em andamento"},
+             {kSaidaUso, "uso incorreto"},
+             {kSaidaErro, "a gravação do arquivo falhou (a mensagem do escritor vai para stderr)"}},
+            cargaInicial};
+}
+
+} // namespace zepra::cli

@@ -1,0 +1,230 @@
+// The command line's importar-retorno, desfazer-retorno and carga-inicial on the demo data.
+// The command opens its own connection, so the demo is committed in this program's database;
+// every test leaves the returns and manifests as it found them (an import is undone again).
+#include "cli/cli.h"
+#include "demo_retornos.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zepra;
+using test::RetornoDemo;
+
+namespace {
+
+struct Saida {
+    int codigo;
+    std::string out, err;
+};
+
+Saida Roda(int empresa, std::vector<std::string> args) {
+    args.insert(args.begin(), {"roteirizacao", "--db", test::conninfo(), "--empresa", std::to_string(empresa)});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
+    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+class LinhaDeComando : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<QTemporaryDir> temp;
+
+    static void SetUpTestSuite() {
+        temp = std::make_unique<QTemporaryDir>();
+        db::Connection c = test::connect();
+        test::CarregaDemoRetornos(c);
+        c.execute("UPDATE zepra_ven.parametros SET caminho_gravacao_arquivo_exp = :p", {{"p", temp->path()}});
+    }
+    static void TearDownTestSuite() { temp.reset(); }
+
+    db::Connection conn = test::connect();
+
+    long long Conta(const std::string& sql) { return conn.queryValue(sql).toLongLong(); }
+    long long UltimoRetorno() {
+        return conn.queryValue("SELECT coalesce(max(id_retorno_roteirizador), 0) FROM zepra_ven.retorno_roteirizador")
+            .toLongLong();
+    }
+    std::string Manifestos() {
+        return conn.queryValue("SELECT count(*) || '/' || (SELECT count(*) FROM zepra_ven.pedido WHERE "
+                               "sequencial_romaneio IS NOT NULL) FROM zepra_ven.romaneio")
+            .toString()
+            .toStdString();
+    }
+};
+
+TEST_F(LinhaDeComando, ImportaMostraOsRomaneiosEDesfaz) {
+    const std::string antes = Manifestos();
+    const auto s = Roda(3, {"importar-retorno", "--arquivo", RetornoDemo("retorno_pathfind_empresa3.txt").toStdString()});
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const long long id = UltimoRetorno();
+    EXPECT_TRUE(Contem(s.out, "retorno " + std::to_string(id) + " importado\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "placa DEF-5678 (veículo 3), 95,6 km, pedágio 12,80\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "placa GHI2J34 (veículo 4), 210 km, pedágio 0,00\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "  pedido 30014  ordem de carregamento 1  sequência de entrega 2\n")) << s.out;
+    EXPECT_TRUE(Contem(s.err, "Informação: Arquivo importado com sucesso!")) << s.err;
+    EXPECT_NE(Manifestos(), antes);
+
+    // the same bytes again: refused, naming the return
+    const auto repetido =
+        Roda(3, {"importar-retorno", "--arquivo", RetornoDemo("retorno_pathfind_empresa3.txt").toStdString()});
+    EXPECT_EQ(repetido.codigo, 1);
+    EXPECT_TRUE(Contem(repetido.err, "no retorno " + std::to_string(id) + ",")) << repetido.err;
+
+    // undone (the question answered by --sim)
+    const auto desfeito = Roda(3, {"--sim", "desfazer-retorno", "--retorno", std::to_string(id)});
+    EXPECT_EQ(desfeito.codigo, 0) << desfeito.err;
+    EXPECT_TRUE(Contem(desfeito.out, "retorno " + std::to_string(id) + " desfeito")) << desfeito.out;
+    EXPECT_EQ(Manifestos(), antes);
+}
+
+TEST_F(LinhaDeComando, InconsistenciasListadasESaida1) {
+    const std::string antes = Manifestos();
+    const auto s = Roda(3, {"importar-retorno", "--arquivo", RetornoDemo("retorno_pathfind_inconsistente.txt").toStdString(),
+                            "--csv"});
+    EXPECT_EQ(s.codigo, 1) << s.err;
+    EXPECT_EQ(s.out,
+              "Pedido;Placa;Mensagem\n"
+              "30015;BRA-2E19;O pedido está cancelado ou reprovado.\n"
+              "30024;BRA-2E19;O pedido já está vinculado ao romaneio 31.\n"
+              "20001;BRA-2E19;O pedido não é da empresa selecionada.\n"
+              "0;ZZZ9Z99;Veículo não cadastrado.\n");
+    EXPECT_TRUE(Contem(s.err, "Erro: Os pedidos listados não foram importados")) << s.err;
+    EXPECT_EQ(Manifestos(), antes);
+}
+
+TEST_F(LinhaDeComando, VerificarMostraONadaGrava) {
+    const std::string antes = Manifestos();
+    const long long ultimo = UltimoRetorno();
+    const auto s = Roda(5, {"importar-retorno", "--verificar", "--arquivo",
+                            RetornoDemo("retorno_roadnet_empresa5.txt").toStdString()});
+    EXPECT_EQ(s.codigo, 0) << s.err;
+    EXPECT_TRUE(Contem(s.out, "verificação: o arquivo pode ser importado; nada foi gravado\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "placa PQR5S67 (veículo 8), 120,5 km, pedágio 0,00\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "placa BRA-2E19 (veículo 2), 64,2 km")) << s.out;
+    EXPECT_EQ(Manifestos(), antes);
+    EXPECT_EQ(UltimoRetorno(), ultimo);
+    // checked, not imported: the real import is not refused as a repeat
+    const auto real = Roda(5, {"importar-retorno", "--arquivo", RetornoDemo("retorno_roadnet_empresa5.txt").toStdString()});
+    ASSERT_EQ(real.codigo, 0) << real.err;
+    EXPECT_EQ(Roda(5, {"--sim", "desfazer-retorno", "--retorno", std::to_string(UltimoRetorno())}).codigo, 0);
+    EXPECT_EQ(Manifestos(), antes);
+}
+
+struct CasoSaida {
+    const char* nome;
+    int empresa;
+    std::vector<std::string> args;
+    int codigo;
+    const char* erro;  ///< part of stderr
+};
+
+class Saidas : public LinhaDeComando, public ::testing::WithParamInterface<CasoSaida> {};
+
+TEST_P(Saidas, CodigoEMotivo) {
+    const auto s = Roda(GetParam().empresa, GetParam().args);
+    EXPECT_EQ(s.codigo, GetParam().codigo) << s.out << s.err;
+    EXPECT_TRUE(Contem(s.err, GetParam().erro)) << s.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Saidas,
+    ::testing::Values(
+        CasoSaida{"arquivo_inexistente", 3, {"importar-retorno", "--arquivo", "/nao/existe.txt"}, 3,
+                  "Erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: o arquivo \"/nao/existe.txt\" não existe."},
+        CasoSaida{"sem_arquivo", 3, {"importar-retorno"}, 2, "importar-retorno precisa de --arquivo F"},
+        CasoSaida{"layout_sem_arquivo", 1, {"importar-retorno", "--arquivo", "x.txt"}, 1,
+                  "A empresa 1 não importa arquivos de retorno (layout 1)."},
+        CasoSaida{"layout_visilog", 2, {"importar-retorno", "--arquivo", "x.txt"}, 1,
+                  "A importação do retorno do layout Visilog ainda não está disponível"},
+        CasoSaida{"monitoramento_no_roadnet", 5, {"importar-retorno", "--monitoramento", "--arquivo", "x.txt"}, 2,
+                  "--monitoramento só vale para o layout Pathfind (3)"},
+        CasoSaida{"retorno_de_outra_empresa", 3, {"--sim", "desfazer-retorno", "--retorno", "4"}, 1,
+                  "O retorno 4 não existe na empresa 3."},
+        CasoSaida{"retorno_invalido", 3, {"desfazer-retorno", "--retorno", "x"}, 2, "retorno inválido: x"},
+        CasoSaida{"carga_sem_tipo", 3, {"carga-inicial"}, 2, "carga-inicial precisa de produtos, veiculos ou clientes"},
+        CasoSaida{"carga_veiculos_no_roadnet", 5, {"--sim", "carga-inicial", "veiculos", "--todos"}, 1,
+                  "O layout 5 da empresa não oferece a carga inicial de veículos."},
+        CasoSaida{"carga_no_layout_1", 1, {"--sim", "carga-inicial", "produtos", "--todos"}, 1,
+                  "O layout 1 da empresa não oferece a carga inicial de produtos."},
+        CasoSaida{"grupo_fora_da_lista", 3, {"--sim", "carga-inicial", "produtos", "--grupos", "9:9"}, 1,
+                  "grupo(s) fora da lista de grupos ativos: 9:9"},
+        CasoSaida{"carga_sem_resposta_sim", 3, {"carga-inicial", "veiculos", "--veiculos", "1"}, 1, ""}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(LinhaDeComando, DesfazerRecusadoMostraOMotivo) {
+    // return 2 of the demo holds a shipped, invoiced manifest
+    const auto s = Roda(3, {"--sim", "desfazer-retorno", "--retorno", "2"});
+    EXPECT_EQ(s.codigo, 1) << s.err;
+    EXPECT_TRUE(Contem(s.out, "Romaneio 32 já foi expedido.")) << s.out;
+    EXPECT_TRUE(Contem(s.err, "A rota não pode ser desfeita")) << s.err;
+}
+
+TEST_F(LinhaDeComando, AjudaDeCadaOperacao) {
+    for (const char* op : {"importar-retorno", "desfazer-retorno", "carga-inicial"}) {
+        const auto s = Roda(3, {op, "--help"});
+        EXPECT_EQ(s.codigo, 0) << op;
+        EXPECT_TRUE(Contem(s.out, "Códigos de saída:")) << op << s.out;
+    }
+    EXPECT_TRUE(Contem(Roda(3, {"importar-retorno", "--help"}).out, "  3  falhou:"));
+}
+
+QStringList Linhas(const std::string& caminho) {
+    QFile f(QString::fromStdString(caminho));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho;
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+std::string Caminho(const std::string& saida) { return saida.substr(0, saida.find('\n')); }
+
+TEST_F(LinhaDeComando, CargaDeProdutosDosGruposMarcados) {
+    const auto s = Roda(3, {"--sim", "carga-inicial", "produtos", "--grupos", "1:1,3:2"});
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const QStringList linhas = Linhas(Caminho(s.out));
+    // families 1 and 3 × groups 1 and 2 (each tested on its own): 1001, 1002, 1101 (1,1 and 1,2), 3002, 3003 (3,2), 3001 (3,1)
+    QStringList codigos;
+    for (const QString& l : linhas) codigos << l.left(15).trimmed();
+    codigos.sort();
+    EXPECT_EQ(codigos, (QStringList{"1001", "1002", "1101", "3001", "3002", "3003"}));
+    EXPECT_EQ(linhas.value(0).size(), 153);
+    EXPECT_TRUE(Contem(s.err, "Informação: Arquivo gerado com sucesso!")) << s.err;
+}
+
+TEST_F(LinhaDeComando, CargaDeProdutosRoadnetESemicolon) {
+    const auto s = Roda(5, {"--sim", "carga-inicial", "produtos", "--grupos", "2:1"});
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const QStringList linhas = Linhas(Caminho(s.out));
+    ASSERT_FALSE(linhas.isEmpty());
+    for (const QString& l : linhas) EXPECT_TRUE(l.endsWith(u';') && l.count(u';') == 2) << l.toStdString();
+}
+
+TEST_F(LinhaDeComando, CargaDeVeiculos) {
+    const auto s = Roda(3, {"--sim", "carga-inicial", "veiculos", "--veiculos", "3,1"});
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const QStringList linhas = Linhas(Caminho(s.out));
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].left(20).trimmed(), QStringLiteral("ABC1D23"));
+    EXPECT_EQ(linhas[1].left(20).trimmed(), QStringLiteral("DEF5678"));
+    EXPECT_EQ(linhas[1].size(), 71);
+}
+
+TEST_F(LinhaDeComando, CargaDeClientesDoPeriodo) {
+    const auto s = Roda(3, {"--de", "01/01/2000", "carga-inicial", "clientes"});
+    ASSERT_EQ(s.codigo, 0) << s.err;
+    const QStringList linhas = Linhas(Caminho(s.out));
+    ASSERT_FALSE(linhas.isEmpty());
+    for (const QString& l : linhas) EXPECT_EQ(l.size(), 237);
+    EXPECT_TRUE(Contem(s.out, "clientes da lista: ")) << s.out;
+}
+
+} // namespace
