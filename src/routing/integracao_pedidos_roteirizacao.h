@@ -199,10 +199,11 @@ public:
     static const QString MsgRetornoSemEmpresa;
     static const QString MsgRetornoIndisponivel;  ///< "%1" = the layout's name
     /// "&Processar Retorno": after the question, by the company's layout, the file chosen by
-    /// the user is imported (3 Pathfind, or its monitoring layout; 5 Roadnet), the import
-    /// window shown when it lists inconsistencies, and the return list reopened; layout 1 or
-    /// none ends silently. Defined with the imports (returns/processa_retorno.cpp, in the
-    /// zepra_returns library).
+    /// the user is imported (3 Pathfind, or its monitoring layout; 5 Roadnet) or the period's
+    /// routes asked of the Visilog service (2), the import window shown when it lists
+    /// inconsistencies, and the return list reopened; layout 4 says it is not there yet;
+    /// layout 1 or none ends silently. Defined with the imports
+    /// (returns/despacho/processa_retorno.cpp, in the zepra_returns_despacho library).
     void B_ProcessarRetornoClick();
 
     // ---- company and pages ----

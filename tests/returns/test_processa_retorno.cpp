@@ -101,8 +101,7 @@ TEST_P(DespachoIndisponivel, AvisaQueAindaNaoHa) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, DespachoIndisponivel,
-                         ::testing::Values(CasoIndisponivel{"visilog", 2, "Visilog"},
-                                           CasoIndisponivel{"ravex", 4, "Ravex 2.0"}),
+                         ::testing::Values(CasoIndisponivel{"ravex", 4, "Ravex 2.0"}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Despacho, ArquivoCanceladoNaoImporta) {

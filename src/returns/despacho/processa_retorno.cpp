@@ -1,10 +1,14 @@
 // "&Processar Retorno" of the routing window: where the routing system's answer comes from
 // and which import turns it into manifests, by the company's layout.
-#include "importacao_rotas.h"
+#include "returns/importacao_rotas.h"
 
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <memory>
+
+#ifdef ZEPRA_COM_VISILOG
+#include "returns/visilog/processa_retorno_visilog.h"
+#endif
 
 namespace zepra::routing {
 
@@ -33,6 +37,16 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
     }
     const int empresa = *estado.cmbEmpresa;
 
+#ifdef ZEPRA_COM_VISILOG
+    if (layout == LayoutVisilog) {
+        if (!returns::visilog::ProcessaRetornoVisilog(*this).semRotas) {
+            qryRetornoBeforeOpen();
+            AbreLista(qryRetorno, cxGridRotaDBTableView1);
+            Notifica();
+        }
+        return;
+    }
+#endif
     if (layout == LayoutVisilog || layout == LayoutRavex) {
         ui_.message(MessageKind::Information,
                     MsgRetornoIndisponivel.arg(layout == LayoutVisilog ? QStringLiteral("Visilog")
