@@ -16,6 +16,7 @@ if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = '$db
 fi
 build/bench/bench_localizar --db "$db"
 if [ -x build/bench/bench_gerar ]; then build/bench/bench_gerar --db "$db"; fi
+if [ -x build/bench/bench_retorno ]; then build/bench/bench_retorno --db "$db"; fi
 # the Visilog import: a copy of the demo with 10,000 orders of company 2
 if [ -x build/bench/bench_visilog ]; then
   if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'zepra_bench_visilog'" | grep -q 1; then
