@@ -4,6 +4,9 @@
 
 #include "common/grid/display_format.h"
 #include "returns/importacao_rotas.h"
+#include "returns/visilog/configuracao_visilog.h"
+#include "returns/visilog/importacao_visilog_rotas.h"
+#include "returns/visilog/processa_retorno_visilog.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <iostream>
@@ -89,54 +92,12 @@ int SaidaDaCarga(const ResultadoCarga& r) {
 
 // ---- importar-retorno ------------------------------------------------------------------------
 
-int importarRetorno(Context& ctx) {
-    const auto arquivo = takeOption(ctx.args, "arquivo");
-    const bool forcaMonitoramento = takeFlag(ctx.args, "monitoramento");
-    const bool verificar = takeFlag(ctx.args, "verificar");
-    const bool csv = takeFlag(ctx.args, "csv");
-    requireNoMoreArgs(ctx, "importar-retorno");
-    if (!arquivo || arquivo->isEmpty()) throw UsageError("importar-retorno precisa de --arquivo F");
+namespace {
 
-    auto janela = Janela(ctx);
-    const int empresa = *janela->estado.cmbEmpresa;
-    const int layout = janela->Layout();
-    const QVariant tipo = janela->Parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
-
-    std::unique_ptr<retornos::TImportacaoRotas> importacao;
-    double resultado = -1;
-    if (layout == routing::LayoutPathfind) {
-        auto pathfind = std::make_unique<retornos::TF_ImportacaoPathFindRotas>(ctx.conn, ctx.ui);
-        pathfind->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
-        pathfind->SomenteVerificar = verificar;
-        pathfind->DetalhaRomaneios = true;
-        const bool monitoramento =
-            forcaMonitoramento ||
-            (janela->Parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
-             janela->Parametro(QStringLiteral("LAYOUT_INTEGRACAO")).toString() == QLatin1String("P"));
-        resultado = monitoramento ? pathfind->processaRetorno14_6(*arquivo, empresa)
-                                  : pathfind->processaRetorno(*arquivo, empresa);
-        importacao = std::move(pathfind);
-    } else if (layout == routing::LayoutRoadnet) {
-        if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
-        auto roadnet = std::make_unique<retornos::TF_ImportacaoRoadnetRotas>(ctx.conn, ctx.ui);
-        roadnet->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
-        roadnet->SomenteVerificar = verificar;
-        roadnet->DetalhaRomaneios = true;
-        resultado = roadnet->processaRetorno(*arquivo, empresa);
-        importacao = std::move(roadnet);
-    } else if (layout == routing::LayoutVisilog || layout == routing::LayoutRavex) {
-        throw Refusal(TF_IntegracaoPedidosRoteirizacao::MsgRetornoIndisponivel
-                          .arg(layout == routing::LayoutVisilog ? QStringLiteral("Visilog") : QStringLiteral("Ravex 2.0"))
-                          .toStdString());
-    } else {
-        throw Refusal(QStringLiteral("A empresa %1 não importa arquivos de retorno (layout %2).")
-                          .arg(empresa)
-                          .arg(layout)
-                          .toStdString());
-    }
-    (void)resultado;
-
-    const auto& r = importacao->Resultado();
+/// What an import did, on stdout, and its exit code.
+/// `parcial`: the import commits the accepted orders (Visilog), not all or nothing.
+int SaidaDaImportacao(const retornos::TImportacaoRotas& importacao, bool verificar, bool csv, bool parcial = false) {
+    const auto& r = importacao.Resultado();
     using retornos::Situacao;
     switch (r.situacao) {
     case Situacao::Importado:
@@ -148,8 +109,16 @@ int importarRetorno(Context& ctx) {
         ImprimeRomaneios(r, csv);
         return kSaidaSucesso;
     case Situacao::Inconsistente:
-        if (verificar) std::cout << "verificação: o arquivo seria recusado; nada foi gravado\n";
-        imprimeGrid(importacao->cxGridInconsistenciasDBTV, std::cout, csv);
+        if (verificar) {
+            std::cout << (parcial ? "verificação: os pedidos listados seriam recusados; nada foi gravado\n"
+                                  : "verificação: o arquivo seria recusado; nada foi gravado\n");
+        } else if (r.gravado) {
+            // the Visilog import commits the accepted orders and stores the rest as inconsistencies
+            std::cout << "retorno " << r.idRetorno << " importado em parte: " << r.pedidosAceitos
+                      << " pedido(s) aceito(s), " << r.contador << " inconsistência(s) gravada(s)\n";
+            ImprimeRomaneios(r, csv);
+        }
+        imprimeGrid(importacao.cxGridInconsistenciasDBTV, std::cout, csv);
         return kSaidaFalha;
     case Situacao::Recusado: return kSaidaFalha;
     case Situacao::Falha: return kSaidaErro;
@@ -157,31 +126,193 @@ int importarRetorno(Context& ctx) {
     return kSaidaErro;
 }
 
+/// Offset of the first byte (the lead byte of a bad sequence) that is not part of well-formed UTF-8 (no overlong forms, no
+/// surrogates, nothing above U+10FFFF), or -1.
+qsizetype PrimeiroByteNaoUtf8(QByteArrayView b) {
+    const auto u = [&](qsizetype i) { return static_cast<unsigned char>(b[i]); };
+    qsizetype i = 0;
+    while (i < b.size()) {
+        const unsigned c = u(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int n;
+        unsigned min2 = 0x80, max2 = 0xBF;  // the bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) min2 = 0xA0;
+            if (c == 0xED) max2 = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) min2 = 0x90;
+            if (c == 0xF4) max2 = 0x8F;
+        } else
+            return i;
+        for (int k = 1; k <= n; ++k) {
+            if (i + k >= b.size()) return i;  // cut short at the end
+            const unsigned d = u(i + k);
+            if (k == 1 ? (d < min2 || d > max2) : (d < 0x80 || d > 0xBF)) return i;
+        }
+        i += n + 1;
+    }
+    return -1;
+}
+
+/// A route list the user kept: UTF-8 text (a byte-order mark is dropped), or nothing (the
+/// reason told as the import tells its failures).
+std::optional<QString> LeListaDeRotas(ConsoleInteraction& ui, const QString& caminho) {
+    QByteArray bytes;
+    try {
+        bytes = retornos::LeArquivoRetorno(caminho);
+    } catch (const std::exception& e) {
+        ui.message(MessageKind::Error, retornos::MsgFalhaImportacao + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    const qsizetype ruim = PrimeiroByteNaoUtf8(bytes);
+    if (ruim >= 0) {
+        ui.message(MessageKind::Error,
+                   retornos::MsgFalhaImportacao +
+                       QStringLiteral("o arquivo \"%1\" não é texto UTF-8 (byte inválido na posição %2).")
+                           .arg(caminho)
+                           .arg(ruim + 1));
+        return std::nullopt;
+    }
+    QString texto = QString::fromUtf8(bytes);
+    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+    return texto;
+}
+
+/// Layout 2: the routes of the period from the Visilog service, or a kept route list.
+int ImportaVisilog(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, const std::optional<QString>& json,
+                   const std::optional<QString>& salvarJson, bool verificar, bool csv) {
+    namespace vl = returns::visilog;
+    vl::OpcoesRetornoVisilog opcoes;
+    if (json) {
+        opcoes.rotas = LeListaDeRotas(ctx.ui, *json);
+        if (!opcoes.rotas) return kSaidaErro;
+    }
+    if (salvarJson) opcoes.salvarEm = *salvarJson;
+    // the command line prints the inconsistencies instead of showing the window
+    opcoes.mostraJanela = [](vl::TF_ImportacaoVisilogRotas&) {};
+    opcoes.antesDeImportar = [verificar](vl::TF_ImportacaoVisilogRotas& i) {
+        i.SomenteVerificar = verificar;
+        i.DetalhaRomaneios = true;
+    };
+    int saida = kSaidaErro;
+    opcoes.depoisDeImportar = [&](vl::TF_ImportacaoVisilogRotas& i) { saida = SaidaDaImportacao(i, verificar, csv, true); };
+    try {
+        if (vl::ProcessaRetornoVisilog(janela, opcoes).semRotas) return kSaidaFalha;
+    } catch (const vl::ErroVisilog& e) {
+        std::cerr << "Erro: " << terminalMessage(QString::fromUtf8(e.what())) << '\n';
+        return kSaidaErro;
+    }
+    return saida;
+}
+
+} // namespace
+
+int importarRetorno(Context& ctx) {
+    const auto arquivo = takeOption(ctx.args, "arquivo");
+    const auto json = takeOption(ctx.args, "json");
+    const auto salvarJson = takeOption(ctx.args, "salvar-json");
+    const bool forcaMonitoramento = takeFlag(ctx.args, "monitoramento");
+    const bool verificar = takeFlag(ctx.args, "verificar");
+    const bool csv = takeFlag(ctx.args, "csv");
+    requireNoMoreArgs(ctx, "importar-retorno");
+    if (arquivo && arquivo->isEmpty()) throw UsageError("--arquivo precisa do caminho do arquivo");
+    if (json && json->isEmpty()) throw UsageError("--json precisa do caminho do arquivo");
+    if (salvarJson && salvarJson->isEmpty()) throw UsageError("--salvar-json precisa do caminho do arquivo");
+    if (json && salvarJson)
+        throw UsageError("--salvar-json guarda a resposta do serviço; com --json o serviço não é chamado");
+    if (ctx.de && ctx.ate && *ctx.de > *ctx.ate) throw UsageError("--de é posterior a --ate");
+
+    auto janela = Janela(ctx);
+    const int empresa = *janela->estado.cmbEmpresa;
+    const int layout = janela->Layout();
+    const QVariant tipo = janela->Parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
+
+    if (layout == routing::LayoutVisilog) {
+        if (arquivo) throw UsageError("o layout 2 (Visilog) busca as rotas no serviço: use --json F para uma lista guardada, não --arquivo");
+        if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
+        if (ctx.de) janela->estado.edtDataInicial = *ctx.de;
+        if (ctx.ate) janela->estado.edtDataFinal = *ctx.ate;
+        return ImportaVisilog(ctx, *janela, json, salvarJson, verificar, csv);
+    }
+    if (layout == routing::LayoutRavex)
+        throw Refusal(TF_IntegracaoPedidosRoteirizacao::MsgRetornoIndisponivel.arg(QStringLiteral("Ravex 2.0")).toStdString());
+    if (layout != routing::LayoutPathfind && layout != routing::LayoutRoadnet)
+        throw Refusal(QStringLiteral("A empresa %1 não importa arquivos de retorno (layout %2).")
+                          .arg(empresa)
+                          .arg(layout)
+                          .toStdString());
+    if (json || salvarJson) throw UsageError("--json e --salvar-json são do layout 2 (Visilog)");
+    if (!arquivo) throw UsageError("importar-retorno precisa de --arquivo F");
+
+    std::unique_ptr<retornos::TImportacaoRotas> importacao;
+    if (layout == routing::LayoutPathfind) {
+        auto pathfind = std::make_unique<retornos::TF_ImportacaoPathFindRotas>(ctx.conn, ctx.ui);
+        pathfind->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
+        pathfind->SomenteVerificar = verificar;
+        pathfind->DetalhaRomaneios = true;
+        const bool monitoramento =
+            forcaMonitoramento ||
+            (janela->Parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
+             janela->Parametro(QStringLiteral("LAYOUT_INTEGRACAO")).toString() == QLatin1String("P"));
+        if (monitoramento)
+            pathfind->processaRetorno14_6(*arquivo, empresa);
+        else
+            pathfind->processaRetorno(*arquivo, empresa);
+        importacao = std::move(pathfind);
+    } else {
+        if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
+        auto roadnet = std::make_unique<retornos::TF_ImportacaoRoadnetRotas>(ctx.conn, ctx.ui);
+        roadnet->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
+        roadnet->SomenteVerificar = verificar;
+        roadnet->DetalhaRomaneios = true;
+        roadnet->processaRetorno(*arquivo, empresa);
+        importacao = std::move(roadnet);
+    }
+    return SaidaDaImportacao(*importacao, verificar, csv);
+}
+
 Command comandoImportarRetorno() {
     return {"importar-retorno",
-            "importa o arquivo de retorno do roteirizador (o \"&Processar Retorno\" da janela)",
-            "--arquivo F [--monitoramento] [--verificar] [--csv]",
-            {{"--arquivo F", "o arquivo de retorno (Windows-1252) a importar (obrigatória)"},
+            "importa o retorno do roteirizador (o \"&Processar Retorno\" da janela)",
+            "--arquivo F [--monitoramento] [--verificar] [--csv]   (layouts 3 e 5)\n"
+            "       importar-retorno [--json F | --salvar-json F] [--verificar] [--csv]   (layout 2)",
+            {{"--arquivo F", "o arquivo de retorno (Windows-1252) a importar (layouts 3 e 5; obrigatória)"},
              {"--monitoramento", "lê o layout Pathfind do monitoramento de viagens (idRoute) mesmo "
                                  "quando os parâmetros da empresa não o escolhem"},
+             {"--json F", "layout 2: importa a lista de rotas guardada no arquivo F (texto UTF-8), "
+                          "sem chamar o serviço Visilog"},
+             {"--salvar-json F", "layout 2: grava em F a resposta do serviço (a lista de rotas) "
+                                 "antes de importá-la"},
              {"--verificar", "lê, testa cada pedido e grava tudo dentro de uma transação desfeita "
                              "no fim: mostra o que a importação criaria, sem gravar nada"},
              {"--csv", "romaneios e inconsistências separados por ';' (sem ela, texto)"}},
             "O layout da empresa (LAYOUT_EXPORTACAO_DADOS) escolhe a importação: 3 Pathfind (o\n"
             "layout do monitoramento quando UTILIZA_MONITORAMENTO_VIAGEM = 1 e LAYOUT_INTEGRACAO =\n"
-            "P, ou com --monitoramento), 5 Roadnet. Importado: mostra o número do novo retorno e os\n"
-            "romaneios com seus pedidos na ordem de carregamento. Com inconsistências nada é\n"
-            "gravado e a lista (Pedido, Placa, Mensagem) vai para a saída. Um arquivo com os mesmos\n"
-            "bytes já importado para a empresa (e não desfeito) é recusado. A mensagem da\n"
-            "importação vai para stderr. Não usa o período (--de/--ate).",
+            "P, ou com --monitoramento), 5 Roadnet, 2 Visilog. Importado: mostra o número do novo\n"
+            "retorno e os romaneios com seus pedidos na ordem de carregamento. Nos arquivos (3 e 5)\n"
+            "com inconsistências nada é gravado e a lista (Pedido, Placa, Mensagem) vai para a\n"
+            "saída; um arquivo com os mesmos bytes já importado para a empresa (e não desfeito) é\n"
+            "recusado. No layout 2 as rotas do período (--de/--ate; padrão: os últimos 30 dias)\n"
+            "vêm do serviço Visilog da instalação (seção [Visilog] do zepra.ini, ZEPRA_INI), com o\n"
+            "usuário e a senha dos parâmetros da empresa; os pedidos aceitos são gravados e os\n"
+            "recusados ficam gravados como inconsistências, listadas na saída. A mensagem da\n"
+            "importação vai para stderr. Os layouts 3 e 5 não usam o período.",
             {{kSaidaSucesso, "importado (com --verificar: a importação passaria)"},
-             {kSaidaFalha, "recusado: inconsistências (listadas), arquivo já importado, arquivo "
-                           "vazio ou sem cabeçalho válido, idRoute diferente, layout sem importação "
-                           "de arquivo, empresa inexistente ou sem permissão, outra importação da "
-                           "empresa em andamento"},
+             {kSaidaFalha, "recusado: inconsistências (listadas; no layout 2 os pedidos aceitos "
+                           "foram gravados), arquivo já importado, arquivo vazio ou sem cabeçalho "
+                           "válido, idRoute diferente, período sem rotas no serviço (layout 2), "
+                           "layout sem importação de retorno, empresa inexistente ou sem permissão, "
+                           "outra importação da empresa em andamento"},
              {kSaidaUso, "uso incorreto"},
-             {kSaidaErro, "falhou: arquivo ilegível, valor que não converte, erro do banco; nada "
-                          "foi gravado"}},
+             {kSaidaErro, "falhou: arquivo ilegível, lista de rotas que não é JSON ou não é "
+                          "UTF-8, valor que não converte, configuração ou falha do serviço Visilog, "
+                          "erro do banco; nada foi gravado"}},
             importarRetorno};
 }
 

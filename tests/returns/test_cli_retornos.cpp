@@ -3,6 +3,7 @@
 // every test leaves the returns and manifests as it found them (an import is undone again).
 #include "cli/cli.h"
 #include "demo_retornos.h"
+#include "fakes/fake_visilog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,8 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSaida{"sem_arquivo", 3, {"importar-retorno"}, 2, "importar-retorno precisa de --arquivo F"},
         CasoSaida{"layout_sem_arquivo", 1, {"importar-retorno", "--arquivo", "x.txt"}, 1,
                   "A empresa 1 não importa arquivos de retorno (layout 1)."},
-        CasoSaida{"layout_visilog", 2, {"importar-retorno", "--arquivo", "x.txt"}, 1,
-                  "A importação do retorno do layout Visilog ainda não está disponível"},
+        CasoSaida{"visilog_com_arquivo", 2, {"importar-retorno", "--arquivo", "x.txt"}, 2,
+                  "o layout 2 (Visilog) busca as rotas no serviço: use --json F"},
+        CasoSaida{"json_no_pathfind", 3, {"importar-retorno", "--json", "x.json"}, 2,
+                  "--json e --salvar-json são do layout 2 (Visilog)"},
+        CasoSaida{"salvar_json_no_roadnet", 5, {"importar-retorno", "--salvar-json", "x.json", "--arquivo", "x.txt"}, 2,
+                  "--json e --salvar-json são do layout 2 (Visilog)"},
+        CasoSaida{"json_e_salvar_json", 2, {"importar-retorno", "--json", "a.json", "--salvar-json", "b.json"}, 2,
+                  "--salvar-json guarda a resposta do serviço; com --json o serviço não é chamado"},
+        CasoSaida{"periodo_invertido", 2, {"--de", "02/06/2025", "--ate", "01/06/2025", "importar-retorno"}, 2,
+                  "--de é posterior a --ate"},
+        CasoSaida{"monitoramento_no_visilog", 2, {"importar-retorno", "--monitoramento"}, 2,
+                  "--monitoramento só vale para o layout Pathfind (3)"},
+        CasoSaida{"json_inexistente", 2, {"importar-retorno", "--json", "/nao/existe.json"}, 3,
+                  "Erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: o arquivo \"/nao/existe.json\" não existe."},
+        CasoSaida{"layout_ravex", 4, {"importar-retorno", "--arquivo", "x.txt"}, 1,
+                  "A importação do retorno do layout Ravex 2.0 ainda não está disponível"},
         CasoSaida{"monitoramento_no_roadnet", 5, {"importar-retorno", "--monitoramento", "--arquivo", "x.txt"}, 2,
                   "--monitoramento só vale para o layout Pathfind (3)"},
         CasoSaida{"retorno_de_outra_empresa", 3, {"--sim", "desfazer-retorno", "--retorno", "4"}, 1,
@@ -225,6 +241,178 @@ TEST_F(LinhaDeComando, CargaDeClientesDoPeriodo) {
     ASSERT_FALSE(linhas.isEmpty());
     for (const QString& l : linhas) EXPECT_EQ(l.size(), 237);
     EXPECT_TRUE(Contem(s.out, "clientes da lista: ")) << s.out;
+}
+
+// ---- layout 2: the routes of the period from the fake Visilog service, or a kept list ----------
+
+class LinhaDeComandoVisilog : public LinhaDeComando {
+protected:
+    static inline std::unique_ptr<fakes::FakeVisilog> servico;
+    static inline QByteArray iniAnterior;
+
+    static void SetUpTestSuite() {
+        LinhaDeComando::SetUpTestSuite();
+        servico = std::make_unique<fakes::FakeVisilog>();
+        servico->inicia(0);
+        const QString ini = temp->filePath(QStringLiteral("zepra.ini"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Visilog]\nhost=127.0.0.1:%1\nconta=4321\nlocal=001\ntempo_limite=5\n")
+                    .arg(servico->porta())
+                    .toUtf8());
+        f.close();
+        iniAnterior = qgetenv("ZEPRA_INI");
+        qputenv("ZEPRA_INI", ini.toLocal8Bit());
+    }
+    static void TearDownTestSuite() {
+        servico.reset();
+        if (iniAnterior.isNull())
+            qunsetenv("ZEPRA_INI");
+        else
+            qputenv("ZEPRA_INI", iniAnterior);
+        LinhaDeComando::TearDownTestSuite();
+    }
+    void SetUp() override {
+        servico->restauraRespostas();
+        servico->zeraContagem();
+    }
+
+    long long Retornos() { return Conta("SELECT count(*) FROM zepra_ven.retorno_roteirizador WHERE codigo_empresa = 2"); }
+    long long Inconsistencias() {
+        return Conta("SELECT count(*) FROM zepra_ven.retorno_roteirizador_inconsis WHERE codigo_empresa = 2");
+    }
+    QString Arquivo(const char* nome, const QByteArray& bytes) {
+        const QString caminho = temp->filePath(QString::fromLatin1(nome));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
+        f.write(bytes);
+        return caminho;
+    }
+};
+
+TEST_F(LinhaDeComandoVisilog, RotasDoServicoImportadasEmParteEGuardadas) {
+    const std::string antes = Manifestos();
+    const long long inconsistenciasAntes = Inconsistencias();
+    const QString guardada = temp->filePath(QStringLiteral("rotas_servico.json"));
+    const auto s = Roda(2, {"importar-retorno", "--salvar-json", guardada.toStdString(), "--csv"});
+    // the demo list: route 7801 gives 20013 and 20014 (20016 refused), route 7802 has no plate
+    EXPECT_EQ(s.codigo, 1) << s.out << s.err;
+    const long long id = UltimoRetorno();
+    EXPECT_TRUE(Contem(s.out, "retorno " + std::to_string(id) + " importado em parte: 2 pedido(s) aceito(s), 2 inconsistência(s) gravada(s)\n"))
+        << s.out;
+    EXPECT_TRUE(Contem(s.out, ";GHI2J34;4;")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "Pedido;Placa;Mensagem\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "Placa não Cadastrada para a Rota: 7802")) << s.out;
+    EXPECT_EQ(Inconsistencias(), inconsistenciasAntes + 2);
+    EXPECT_EQ(Conta("SELECT count(*) FROM zepra_ven.pedido WHERE sequencial_pedido IN (20013, 20014) "
+                    "AND sequencial_romaneio IS NOT NULL"),
+              2);
+    // what the service saw, and its answer kept byte for byte
+    const auto req = servico->ultima();
+    EXPECT_EQ(req.parametros.at("SeacAut"),
+              R"([{"AUT_CONTA":4321,"AUT_LOCAL":"001","AUT_SENHA":"demo","AUT_USUARIO":"demo"}])");
+    EXPECT_EQ(req.cabecalho("SOAPAction"), "\"http://tempuri.org/getRotasPer\"");
+    EXPECT_EQ(test::Bytes(guardada), QByteArray(fakes::FakeVisilog::RotasDemo));
+
+    ASSERT_EQ(Roda(2, {"--sim", "desfazer-retorno", "--retorno", std::to_string(id)}).codigo, 0);
+    EXPECT_EQ(Manifestos(), antes);
+
+    // the kept list, checked only: the same outcome listed, nothing written, the service not called
+    servico->zeraContagem();
+    const long long retornos = Retornos();
+    const auto v = Roda(2, {"importar-retorno", "--json", guardada.toStdString(), "--verificar"});
+    EXPECT_EQ(v.codigo, 1) << v.out << v.err;
+    EXPECT_TRUE(Contem(v.out, "verificação: os pedidos listados seriam recusados; nada foi gravado\n")) << v.out;
+    EXPECT_TRUE(Contem(v.out, "Placa não Cadastrada para a Rota: 7802")) << v.out;
+    EXPECT_EQ(servico->total(), 0);
+    EXPECT_EQ(Retornos(), retornos);
+    EXPECT_EQ(Manifestos(), antes);
+}
+
+TEST_F(LinhaDeComandoVisilog, ListaGuardadaSemInconsistenciasImportaESai0) {
+    const std::string antes = Manifestos();
+    const QString lista = Arquivo("rota_20013.json",
+                                  R"([{"ROT_CODROTA":9,"ROT_PLACA":"GHI2J34","ROT_LISTPED":[{"PED_DOC":20013,"PED_ROTA_SEQ":1,"PED_ROTA":9}]}])");
+    const auto s = Roda(2, {"importar-retorno", "--json", lista.toStdString()});
+    ASSERT_EQ(s.codigo, 0) << s.out << s.err;
+    const long long id = UltimoRetorno();
+    EXPECT_TRUE(Contem(s.out, "retorno " + std::to_string(id) + " importado\n")) << s.out;
+    EXPECT_TRUE(Contem(s.out, "  pedido 20013  ordem de carregamento 1")) << s.out;
+    EXPECT_TRUE(Contem(s.err, "Informação: Arquivo importado com sucesso!")) << s.err;
+    EXPECT_EQ(servico->total(), 0);
+    ASSERT_EQ(Roda(2, {"--sim", "desfazer-retorno", "--retorno", std::to_string(id)}).codigo, 0);
+    EXPECT_EQ(Manifestos(), antes);
+}
+
+TEST_F(LinhaDeComandoVisilog, PeriodoSemRotasAvisaESai1) {
+    const long long retornos = Retornos();
+    const auto s = Roda(2, {"--de", "01/01/2001", "--ate", "31/01/2001", "importar-retorno"});
+    EXPECT_EQ(s.codigo, 1) << s.out << s.err;
+    EXPECT_TRUE(Contem(s.err, "Aviso: Não foi Encontrada rotas Ativas nesse Período!")) << s.err;
+    EXPECT_EQ(servico->ultima().parametros.at("dateI"), "01/01/2001");
+    EXPECT_EQ(servico->ultima().parametros.at("dateF"), "31/01/2001");
+    EXPECT_EQ(Retornos(), retornos);
+}
+
+struct CasoVisilogRuim {
+    const char* nome;
+    std::optional<fakes::RespostaVisilog> resposta;  ///< the service's answer (none: a kept list)
+    QByteArray lista;                                 ///< the kept list's bytes
+    const char* erro;                                 ///< part of stderr
+};
+
+class VisilogRuim : public LinhaDeComandoVisilog, public ::testing::WithParamInterface<CasoVisilogRuim> {};
+
+TEST_P(VisilogRuim, Sai3ENadaGrava) {
+    const auto& c = GetParam();
+    const std::string antes = Manifestos();
+    const long long retornos = Retornos(), inconsistencias = Inconsistencias();
+    std::vector<std::string> args{"importar-retorno"};
+    if (c.resposta) {
+        servico->defineResposta(*c.resposta);
+    } else {
+        args.push_back("--json");
+        args.push_back(Arquivo("lista_ruim.json", c.lista).toStdString());
+    }
+    const auto s = Roda(2, args);
+    EXPECT_EQ(s.codigo, 3) << s.out << s.err;
+    EXPECT_TRUE(Contem(s.err, c.erro)) << s.err;
+    EXPECT_EQ(Manifestos(), antes);
+    EXPECT_EQ(Retornos(), retornos);
+    EXPECT_EQ(Inconsistencias(), inconsistencias);
+}
+
+const QByteArray kListaComByteRuim =
+    QByteArray(R"([{"ROT_CODROTA":9,"ROT_PLACA":"GHI2J34)") + "\xC3\x28" +
+    R"(","ROT_LISTPED":[{"PED_DOC":20013,"PED_ROTA_SEQ":1,"PED_ROTA":9}]}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, VisilogRuim,
+    ::testing::Values(
+        CasoVisilogRuim{"utf8_invalido", std::nullopt, kListaComByteRuim,
+                        "Erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: o arquivo \""},
+        CasoVisilogRuim{"utf8_invalido_posicao", std::nullopt, kListaComByteRuim,
+                        "não é texto UTF-8 (byte inválido na posição 39)."},
+        CasoVisilogRuim{"utf8_cortado_no_fim", std::nullopt, QByteArray("[]\xE2\x82"),
+                        "não é texto UTF-8 (byte inválido na posição 3)."},
+        CasoVisilogRuim{"surrogate_em_utf8", std::nullopt, QByteArray("[\"\xED\xA0\x80\"]"),
+                        "não é texto UTF-8 (byte inválido na posição 3)."},
+        CasoVisilogRuim{"nao_e_json", std::nullopt, QByteArray("isto não é JSON"),
+                        "Erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: "},
+        CasoVisilogRuim{"objeto_em_vez_de_lista", std::nullopt, QByteArray(R"({"ROT_PLACA":"GHI2J34"})"),
+                        "Erro: Não foi possível importar o arquivo. Ocorreu o seguinte erro: "},
+        CasoVisilogRuim{"falha_soap", fakes::RespostaVisilog{fakes::RespostaVisilog::Tipo::FalhaSoap, "Serviço indisponível", 0},
+                        QByteArray(), "Serviço indisponível"},
+        CasoVisilogRuim{"http_500", fakes::RespostaVisilog{fakes::RespostaVisilog::Tipo::Http500, "", 0}, QByteArray(),
+                        "Erro: "}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(LinhaDeComandoVisilog, SalvarJsonNumaPastaQueNaoExisteSai3) {
+    const long long retornos = Retornos();
+    const auto s = Roda(2, {"importar-retorno", "--salvar-json", "/nao/existe/rotas.json"});
+    EXPECT_EQ(s.codigo, 3) << s.out << s.err;
+    EXPECT_TRUE(Contem(s.err, "Erro: Não foi possível gravar a lista de rotas em /nao/existe/rotas.json")) << s.err;
+    EXPECT_EQ(Retornos(), retornos);
 }
 
 } // namespace

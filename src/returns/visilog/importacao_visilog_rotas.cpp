@@ -80,7 +80,8 @@ double TF_ImportacaoVisilogRotas::processaRetorno(const QString& arquivoJSon, in
         return Falha(QString::fromUtf8(e.what()));
     }
     const double resultado = Importa(codigo_empresa, PerfilVisilog(), plano);
-    if (Resultado().situacao == retornos::Situacao::Inconsistente) ReabreInconsistencias();
+    // a check-only run stored nothing: its list stays the one in memory
+    if (Resultado().situacao == retornos::Situacao::Inconsistente && !SomenteVerificar) ReabreInconsistencias();
     return resultado;
 }
 

@@ -48,6 +48,7 @@ ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRote
         r.semRotas = true;
         return r;
     }
+    if (opcoes.antesDeImportar) opcoes.antesDeImportar(*importacao);
     r.resultado = importacao->processaRetorno(lista, empresa);
     r.pedidosAceitos = importacao->Resultado().pedidosAceitos;
     r.inconsistencias = importacao->Resultado().contador;
@@ -57,6 +58,7 @@ ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRote
         else
             importacao->MostraModal();
     }
+    if (opcoes.depoisDeImportar) opcoes.depoisDeImportar(*importacao);
     return r;
 }
 

@@ -27,6 +27,10 @@ struct OpcoesRetornoVisilog {
     /// Shows the import window modally (the importer's result 0); unset: the module's way
     /// (TImportacaoRotas::MostraModal).
     std::function<void(TF_ImportacaoVisilogRotas&)> mostraJanela;
+    /// Called on the import before it runs (the command line sets SomenteVerificar and
+    /// DetalhaRomaneios) and after it ran, whatever its result (the command line prints it).
+    std::function<void(TF_ImportacaoVisilogRotas&)> antesDeImportar;
+    std::function<void(TF_ImportacaoVisilogRotas&)> depoisDeImportar;
 };
 
 struct ResultadoRetornoVisilog {

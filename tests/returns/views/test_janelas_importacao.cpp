@@ -7,6 +7,7 @@
 #include "common/forms/executor_gravador.h"
 #include "common/views/grid_table_model.h"
 #include "common/views/grid_widget.h"
+#include "fakes/fake_visilog.h"
 #include "returns/demo_retornos.h"
 #include "returns/views/f_importacao_rotas.h"
 #include "routing/views/f_integracao_pedidos_roteirizacao.h"
@@ -179,6 +180,59 @@ TEST_F(JanelasImportacao, PathfindImportadoApareceNosRoteirizadosComSeusRomaneio
     j.btnDetalhesRota->click();
     Processa();
     EXPECT_EQ(romaneios.size(), 2u);
+}
+
+TEST_F(JanelasImportacao, RoadnetDaDemoImportaNaEmpresa5) {
+    auto& j = Abre(5);
+    arquivoEscolhido = test::RetornoDemo("retorno_roadnet_empresa5.txt");
+    j.B_ProcessarRetorno->click();
+    Processa();
+    EXPECT_EQ(executor.quantas(QStringLiteral("F_ImportacaoRotas")), 0);
+    EXPECT_EQ(executor.exibidas.back().texto, retornos::MsgImportadoSucesso);
+    const long long novo = Valor("SELECT max(id_retorno_roteirizador) FROM zepra_ven.retorno_roteirizador "
+                                 "WHERE codigo_empresa = 5").toLongLong();
+    EXPECT_TRUE(j.Nucleo().qryRetorno.locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), novo));
+    EXPECT_EQ(Valor("SELECT count(DISTINCT p.sequencial_romaneio) FROM zepra_ven.retorno_roteirizador_pedido r "
+                    "JOIN zepra_ven.pedido p ON p.sequencial_pedido = r.sequencial_pedido "
+                    "WHERE r.id_retorno_roteirizador = :r",
+                    {{"r", novo}})
+                  .toLongLong(),
+              2);
+}
+
+// Layout 2: the routes of the period asked of the fake Visilog service (the installation file
+// names it), the accepted orders committed and the stored inconsistencies listed by order.
+TEST_F(JanelasImportacao, VisilogDoServicoMostraAsInconsistenciasGravadas) {
+    fakes::FakeVisilog servico;
+    servico.inicia(0);
+    const QString ini = Arquivo(QStringLiteral("zepra.ini"),
+                                QStringLiteral("[Visilog]\nhost=127.0.0.1:%1\nconta=4321\nlocal=001\ntempo_limite=5\n")
+                                    .arg(servico.porta())
+                                    .toUtf8());
+    const QByteArray anterior = qgetenv("ZEPRA_INI");
+    qputenv("ZEPRA_INI", ini.toLocal8Bit());
+    auto& j = Abre(2);
+    std::vector<QString> linhas;
+    naJanelaDeImportacao = [&](retornos::views::TF_ImportacaoRotas& importacao) {
+        EXPECT_EQ(importacao.windowTitle(), QStringLiteral("Importação de Rotas Visilog"));
+        linhas = Linhas(importacao);
+        test::salvaTela(importacao, QStringLiteral("importacao_visilog_inconsistencias"));
+    };
+    j.B_ProcessarRetorno->click();
+    Processa();
+    if (anterior.isNull())
+        qunsetenv("ZEPRA_INI");
+    else
+        qputenv("ZEPRA_INI", anterior);
+    EXPECT_EQ(servico.total(), 1);
+    EXPECT_EQ(executor.quantas(QStringLiteral("F_ImportacaoRotas")), 1);
+    ASSERT_EQ(linhas.size(), 2u);
+    // the route without a plate is refused as a whole: one row without order
+    EXPECT_EQ(linhas[0], QStringLiteral("0 |  | Placa não Cadastrada para a Rota: 7802"));
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("20016 | GHI2J34 | "))) << linhas[1].toStdString();
+    EXPECT_EQ(Valor("SELECT count(*) FROM zepra_ven.pedido WHERE sequencial_pedido IN (20013, 20014) "
+                    "AND sequencial_romaneio IS NOT NULL").toLongLong(),
+              2);
 }
 
 } // namespace
