@@ -4,10 +4,10 @@
 #include "http_get.h"
 #include "tags_xml.h"
 
-#include <pugixml.hpp>
-
 namespace zepra::registry {
 namespace {
+
+bool temCStat(const QString& resposta) { return FindString(QStringLiteral("<cStat>"), resposta); }
 
 // Settings of the session's current company; the company given to the query is not used.
 constexpr const char* SqlParametros =
@@ -42,39 +42,10 @@ constexpr const char* SqlInscricaoCliente =
 
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-QString leTag(const QString& tag, const QString& origem) {
-    return GetValueTag(tag, origem).trimmed();
-}
-
-QString leTagDecodificada(const QString& tag, const QString& origem) {
-    return DecodificaEntidadesHtml(GetValueTag(tag, origem)).trimmed();
-}
-
-bool temCStat(const QString& resposta) { return FindString(QStringLiteral("<cStat>"), resposta); }
-
-// Empty when the text is well-formed XML, else the parser's reason.
-QString problemaXml(const QString& resposta) {
-    const QByteArray utf8 = resposta.toUtf8();
-    pugi::xml_document doc;
-    const pugi::xml_parse_result r =
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                        pugi::parse_default, pugi::encoding_utf8);
-    if (!r) return QString::fromUtf8(r.description()) + QStringLiteral(" (posição ") +
-                   QString::number(r.offset) + u')';
-    if (!doc.document_element()) return QStringLiteral("nenhum elemento");
-    return {};
-}
-
 } // namespace
 
 const QString TF_SEFAZ::MsgParametrosNaoConfigurados =
     QStringLiteral("Parametros NFE não configurado para a empresa");
-const QString TF_SEFAZ::MsgRespostaVazia =
-    QStringLiteral("O serviço NF-e não devolveu resposta à consulta de cadastro.");
-const QString TF_SEFAZ::MsgRespostaSemSituacao =
-    QStringLiteral("A resposta do serviço NF-e não traz a situação da consulta (cStat).");
-const QString TF_SEFAZ::MsgRespostaInvalida =
-    QStringLiteral("A resposta do serviço NF-e não é um XML válido: %1");
 
 TF_SEFAZ::TF_SEFAZ(const db::Connection& conn) : conn_(conn) {}
 
@@ -83,30 +54,6 @@ QString TF_SEFAZ::EnderecoBase(const QString& host, const QString& porta) {
     if (!h.startsWith(QStringLiteral("http"), Qt::CaseInsensitive))
         return QStringLiteral("http://") + h + u':' + porta;
     return h + u':' + porta;
-}
-
-void LeCamposInfCad(const QString& infCad, TXMLCadastro& c, bool endereco, bool leMunicipio) {
-    c.SituacaoCadastro = leTag(QStringLiteral("cSit"), infCad);
-    c.Nome = leTagDecodificada(QStringLiteral("xNome"), infCad);
-    c.Fantasia = leTagDecodificada(QStringLiteral("xFant"), infCad);
-    c.CNPJ = leTag(QStringLiteral("CNPJ"), infCad);
-    c.IE = leTag(QStringLiteral("IE"), infCad);
-    c.UF = leTag(QStringLiteral("UF"), infCad);
-    c.RegimeApuracao = leTagDecodificada(QStringLiteral("xRegApur"), infCad);
-    c.CNAE = leTag(QStringLiteral("CNAE"), infCad);
-    if (!endereco) return;
-    c.Endereco = leTagDecodificada(QStringLiteral("xLgr"), infCad);
-    const QString complemento = leTagDecodificada(QStringLiteral("xCpl"), infCad);
-    if (!complemento.isEmpty()) c.Endereco += QStringLiteral(", ") + complemento;
-    c.Numero = leTag(QStringLiteral("nro"), infCad);
-    c.Bairro = leTagDecodificada(QStringLiteral("xBairro"), infCad);
-    if (leMunicipio) c.Cidade = leTagDecodificada(QStringLiteral("xMun"), infCad);
-    c.CEP = leTag(QStringLiteral("CEP"), infCad);
-}
-
-QString FormataCep(const QString& cep) {
-    if (cep.isEmpty()) return cep;
-    return cep.left(5) + u'-' + cep.mid(5);
 }
 
 int TF_SEFAZ::ConsultaCNPJ(const QString& CNPJ, const QString& UFInformada, double /*CodigoEmpresa*/) {
@@ -190,18 +137,14 @@ void TF_SEFAZ::ConsultaCadastro(const QString& CNPJ, const QString& UF, TXMLCada
             return;
         }
         // a cut-off or garbled answer is not kept for a day
-        if (resposta.size() <= TamanhoMaximoCache && temCStat(resposta) && problemaXml(resposta).isEmpty())
+        if (resposta.size() <= TamanhoMaximoCache && temCStat(resposta) && ProblemaXml(resposta).isEmpty())
             AtualizaCache(CNPJ, UF, resposta);
     }
     cadastro.XML = resposta;
 
     try {
-        if (FindString(QStringLiteral("EXCEPTION"), resposta) ||
-            FindString(QStringLiteral("EspdManNFeException"), resposta)) {
-            QString motivo = resposta;
-            for (const char* marca : {"EspdManNFeException", "EXCEPTION", "|", ";"})
-                motivo.remove(QString::fromLatin1(marca), Qt::CaseInsensitive);
-            falha(motivo);
+        if (RespostaDeExcecao(resposta)) {
+            falha(MotivoDaExcecao(resposta));
             return;
         }
         LeCadastro(resposta, cadastro);
@@ -210,26 +153,11 @@ void TF_SEFAZ::ConsultaCadastro(const QString& CNPJ, const QString& UF, TXMLCada
     }
 }
 
-void LeResposta(const QString& resposta, TXMLCadastro& cadastro) {
-    if (resposta.trimmed().isEmpty()) throw std::runtime_error(TF_SEFAZ::MsgRespostaVazia.toStdString());
-    const QString problema = problemaXml(resposta);
-    if (!problema.isEmpty())
-        throw std::runtime_error(TF_SEFAZ::MsgRespostaInvalida.arg(problema).toStdString());
-
-    const QString infCad = GetValueTag(QStringLiteral("infCad"), resposta);
-    LeCamposInfCad(infCad, cadastro, true, FindString(QStringLiteral("<xMun>"), resposta));
-    cadastro.SituacaoRetorno = leTag(QStringLiteral("cStat"), resposta);
-    cadastro.MotivoRetorno = leTagDecodificada(QStringLiteral("xMotivo"), resposta);
-    cadastro.CEP = SoNumeros(cadastro.CEP);
-    if (cadastro.SituacaoRetorno.isEmpty() && cadastro.MotivoRetorno.isEmpty())
-        cadastro.MotivoRetorno = TF_SEFAZ::MsgRespostaSemSituacao;
-}
-
 void TF_SEFAZ::LeCadastro(const QString& resposta, TXMLCadastro& cadastro) {
     LeResposta(resposta, cadastro);
     if ((cadastro.Cidade.isEmpty() || cadastro.Cidade == u"-") &&
         FindString(QStringLiteral("<cMun>"), resposta))
-        cadastro.Cidade = CidadePeloIbge(leTag(QStringLiteral("cMun"), resposta), cadastro.UF);
+        cadastro.Cidade = CidadePeloIbge(GetValueTag(QStringLiteral("cMun"), resposta).trimmed(), cadastro.UF);
 }
 
 QString TF_SEFAZ::BuscaNoServico(const QString& base, const QString& grupo,

@@ -3,6 +3,8 @@
 // enabled at the state tax authority? The question goes to the company's NF-e manager
 // service, which relays it to SEFAZ and answers with the registry's XML. Answers are kept in
 // ZEPRA.CACHE_CADASTRO for a day.
+#include "resposta_cadastro.h"
+
 #include "common/db/connection.h"
 
 #include <QString>
@@ -12,28 +14,6 @@
 
 namespace zepra::registry {
 
-/// The answer and the fields read from it; all text, empty when absent.
-struct TXMLCadastro {
-    QString XML;               ///< the whole answer
-    QString SituacaoRetorno;   ///< cStat
-    QString MotivoRetorno;     ///< xMotivo, or the reason of a failure
-    QString SituacaoCadastro;  ///< cSit
-    QString Nome;
-    QString Fantasia;
-    QString CNPJ;
-    QString IE;
-    QString Endereco;
-    QString Numero;
-    QString Bairro;
-    QString Cidade;
-    QString CEP;
-    QString UF;
-    QString RegimeApuracao;
-    QString CNAE;
-
-    friend bool operator==(const TXMLCadastro&, const TXMLCadastro&) = default;
-};
-
 enum class TTipoDocumentoConsulta { tdCNPJ, tdIE, tdCPF };
 
 /// The registry query without its (never opened) interactive dialog. One instance may run
@@ -41,9 +21,6 @@ enum class TTipoDocumentoConsulta { tdCNPJ, tdIE, tdCPF };
 class TF_SEFAZ {
 public:
     static const QString MsgParametrosNaoConfigurados;  ///< "Parametros NFE não configurado para a empresa"
-    static const QString MsgRespostaVazia;
-    static const QString MsgRespostaSemSituacao;
-    static const QString MsgRespostaInvalida;  ///< "%1" = the parser's reason
     static constexpr long TempoLimitePadraoMs = 12000;
     static constexpr int TamanhoMaximoCache = 4000;
     /// Largest answer accepted from the service (real answers are a few kilobytes); a
@@ -88,18 +65,5 @@ private:
     QString CidadePeloIbge(const QString& cMun, const QString& uf);
     QString InscricaoEstadualCliente(const QString& CNPJ);
 };
-
-/// Fields of one infCad element into the record; the address fields only when `endereco`,
-/// the town (xMun) only when `leMunicipio`. Names, street, complement, district and town are
-/// HTML-entity-decoded; values are trimmed; CEP as written.
-void LeCamposInfCad(const QString& infCad, TXMLCadastro& cadastro, bool endereco, bool leMunicipio);
-
-/// Reads a service answer into the record (fields of the first infCad, cStat, xMotivo, the
-/// digits of CEP); throws std::runtime_error with the reason for an empty answer or one that
-/// is not well-formed XML. The town is not looked up from its IBGE code here.
-void LeResposta(const QString& resposta, TXMLCadastro& cadastro);
-
-/// "-" after the fifth character of a non-empty postal code.
-QString FormataCep(const QString& cep);
 
 } // namespace zepra::registry
