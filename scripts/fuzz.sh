@@ -21,6 +21,10 @@ declare -A ALVOS=(
   [fuzz_respostas_monitoramento]="src/monitoring/campos_json.cpp src/monitoring/formatos.cpp src/monitoring/segredos.cpp||tests/fuzz/sementes/monitoramento"
   [fuzz_retorno_pathfind]="src/returns/leitura_texto.cpp src/returns/leitor_pathfind.cpp src/returns/leitor_roadnet.cpp src/returns/planos.cpp||db/demo/retornos/retorno_pathfind_empresa3.txt db/demo/retornos/retorno_pathfind_inconsistente.txt tests/returns/fixtures/pathfind_posicoes.txt tests/returns/fixtures/pathfind_monitoramento_posicoes.txt"
   [fuzz_retorno_roadnet]="src/returns/leitura_texto.cpp src/returns/leitor_pathfind.cpp src/returns/leitor_roadnet.cpp src/returns/planos.cpp||db/demo/retornos/retorno_roadnet_empresa5.txt tests/returns/fixtures/roadnet_posicoes.txt"
+  [fuzz_resposta_cadastro]="src/registry/resposta_cadastro.cpp src/registry/tags_xml.cpp src/common/http/http_client.cpp|-lpugixml -lcurl|tests/fuzz/sementes/resposta_cadastro"
+  [fuzz_parametros_nomeados]="src/common/db/named_params.cpp||tests/fuzz/sementes/parametros_nomeados"
+  [fuzz_formato_exibicao]="src/common/grid/display_format.cpp src/common/db/value.cpp src/common/db/error.cpp||tests/fuzz/sementes/formato_exibicao"
+  [fuzz_textos_grade]="src/common/forms/localizador_grade.cpp||tests/fuzz/sementes/textos_grade"
   [fuzz_resposta_visilog]="src/returns/visilog/rotas_visilog.cpp src/returns/visilog/soap_visilog.cpp src/returns/visilog/configuracao_visilog.cpp src/common/forms/configuracao_instalacao.cpp|-lpugixml|tests/fuzz/sementes/resposta_visilog"
 )
 

@@ -284,6 +284,14 @@ const std::array<const char*, 7> kDayNames = {
     "domingo"};
 const std::array<const char*, 7> kDayShort = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};
 
+// Name number `n` (1-based) of the list; none for an invalid date (day and month 0), such as
+// a database date out of the supported range.
+template <size_t N>
+QString nome(const std::array<const char*, N>& nomes, int n) {
+    if (n < 1 || n > static_cast<int>(N)) return {};
+    return QString::fromUtf8(nomes[static_cast<size_t>(n - 1)]);
+}
+
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
 
 qsizetype runLength(QStringView mask, qsizetype i) {
@@ -367,9 +375,9 @@ QString formatDateTime(QStringView mask, const QDateTime& value, const FormatSet
                 used = 5;
                 out += formatDateTime(fs.shortDateFormat, value, fs);
             } else if (run == 4) {
-                out += QString::fromUtf8(kDayNames[static_cast<size_t>(date.dayOfWeek() - 1)]);
+                out += nome(kDayNames, date.dayOfWeek());
             } else if (run == 3) {
-                out += QString::fromUtf8(kDayShort[static_cast<size_t>(date.dayOfWeek() - 1)]);
+                out += nome(kDayShort, date.dayOfWeek());
             } else {
                 out += run == 2 ? twoDigits(date.day()) : QString::number(date.day());
             }
@@ -378,9 +386,9 @@ QString formatDateTime(QStringView mask, const QDateTime& value, const FormatSet
                 out += run == 2 ? twoDigits(time.minute()) : QString::number(time.minute());
             } else if (run >= 4) {
                 used = 4;
-                out += QString::fromUtf8(kMonthNames[static_cast<size_t>(date.month() - 1)]);
+                out += nome(kMonthNames, date.month());
             } else if (run == 3) {
-                out += QString::fromUtf8(kMonthShort[static_cast<size_t>(date.month() - 1)]);
+                out += nome(kMonthShort, date.month());
             } else {
                 out += run == 2 ? twoDigits(date.month()) : QString::number(date.month());
             }

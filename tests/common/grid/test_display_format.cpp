@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"c_token_with_time", "c", kMoment, "05/03/2024 14:07:09"},
                       DateCase{"c_token_midnight", "c", QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                "05/03/2024"},
-                      DateCase{"milliseconds", "ss.zzz", kMoment, "09.045"}),
+                      DateCase{"milliseconds", "ss.zzz", kMoment, "09.045"},
+                      // a date the database holds beyond what is read (infinity, BC): no
+                      // names, the numbers as zeros
+                      DateCase{"invalid_date_has_no_names", "dddd|ddd|mmmm|mmm|dd/mm/yyyy",
+                               QDateTime(QDate(), QTime(0, 0)), "||||00/00/0000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatValue, NullIsEmptyForEveryKind) {

@@ -1,0 +1,1 @@
+update zepra_ven.pedido set situacao = :SITUACAO, data_envio = :DATA where codigo_empresa = :EMPRESA and numero_pedido = any(:PEDIDOS) and obs like '%'':x''%'

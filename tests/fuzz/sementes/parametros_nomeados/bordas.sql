@@ -1,0 +1,1 @@
+select :a:b, :é, f(:_x)||:y9, $1, $tag$ sem fim

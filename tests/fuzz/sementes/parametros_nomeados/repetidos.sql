@@ -1,0 +1,1 @@
+with apagados as (delete from ZEPRA.CACHE_CADASTRO where data <= date_trunc('day', localtimestamp(0) - interval '2 day') or (cnpj = :pCNPJ and uf = :pUF)) insert into ZEPRA.CACHE_CADASTRO (cnpj, uf, xml) values (:pCNPJ, :pUF, :pXML)

@@ -1,0 +1,1 @@
+select descricao from ZEPRA_FIN.CIDADE where codigo_municipio_ibge = :cMun and uf = :UF order by codigo_cidade
