@@ -449,6 +449,37 @@ TEST_F(PathfindTest, RecusaOuFalhaDesfazSoOSavepointDaImportacao) {
     EXPECT_GT(janela.processaRetorno(RetornoDemo("retorno_pathfind_empresa3.txt"), 3), 0);
 }
 
+// The delivery sequence is adjusted before the one commit: when that last step fails, nothing
+// of the import stays and the user is told it failed, never that it was imported.
+TEST_F(PathfindTest, FalhaAoAjustarASequenciaNaoDeixaNadaGravado) {
+    const auto Coordenadas1009 = [this] {
+        return Valor("SELECT coalesce(latitude::text, '-') || ' ' || coalesce(longitude::text, '-') "
+                     "FROM zepra_fin.cliente WHERE codigo_cliente = 1009").toString();
+    };
+    conn.executeScript(R"SQL(
+CREATE OR REPLACE FUNCTION zepra_ven_pkg_romaneio.ajusta_sequencia_pedidos(p_sequencial_romaneio numeric)
+  RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'sequência de entrega indisponível';
+END $$;
+)SQL");
+    conn.execute("UPDATE zepra_fin.cliente SET contato = 'antes da importação' WHERE codigo_cliente = 1002");
+    const std::string antes = Estado();
+    const QString coordenadas = Coordenadas1009();
+    EXPECT_EQ(janela.processaRetorno(RetornoDemo("retorno_pathfind_empresa3.txt"), 3), -1);
+    ASSERT_EQ(ui.messagesOf(MessageKind::Error).size(), 1u);
+    EXPECT_TRUE(ui.messagesOf(MessageKind::Error)[0].startsWith(MsgFalhaImportacao));
+    EXPECT_TRUE(ui.messagesOf(MessageKind::Error)[0].contains(QStringLiteral("sequência de entrega indisponível")))
+        << ui.messagesOf(MessageKind::Error)[0].toStdString();
+    EXPECT_TRUE(ui.messagesOf(MessageKind::Information).empty());
+    EXPECT_EQ(Estado(), antes);
+    // the coordinates of the file were not written either; the caller's own change stays
+    EXPECT_EQ(Coordenadas1009(), coordenadas);
+    EXPECT_NE(coordenadas, QStringLiteral("-13.0110 -38.4900"));  // what the file would write
+    EXPECT_EQ(Valor("SELECT contato FROM zepra_fin.cliente WHERE codigo_cliente = 1002").toString(),
+              QStringLiteral("antes da importação"));
+}
+
 // ---- check only ----
 
 TEST_F(PathfindTest, VerificarPercorreOMesmoCaminhoENadaGrava) {
