@@ -264,8 +264,10 @@ ALTER SEQUENCE zepra_ven.sq_retorno_roteirizador_pedido
   OWNED BY zepra_ven.retorno_roteirizador_pedido.id_retorno_roteirizador_pedido;
 CREATE INDEX retorno_roteirizador_pedido_retorno_ix
   ON zepra_ven.retorno_roteirizador_pedido (id_retorno_roteirizador);
+-- (order, row id): the latest return row of an order is one index probe, which the delivery
+-- sequence adjustment looks up for every order of the manifests an import creates
 CREATE INDEX retorno_roteirizador_pedido_pedido_ix
-  ON zepra_ven.retorno_roteirizador_pedido (sequencial_pedido);
+  ON zepra_ven.retorno_roteirizador_pedido (sequencial_pedido, id_retorno_roteirizador_pedido);
 
 -- Inconsistencies of the imports. No foreign keys on purpose: the manifest number may belong
 -- to a manifest never stored, and SEQUENCIAL_PEDIDO is 0 for route-level rows.
