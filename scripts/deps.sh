@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when missing.
+#   scripts/deps.sh [fuzz]     (fuzz: also clang and its libFuzzer runtime, for scripts/fuzz.sh)
 set -euo pipefail
 PKGS=(
   g++ cmake ninja-build pkg-config
@@ -10,6 +11,7 @@ PKGS=(
   python3 python3-xlrd python3-openpyxl
   fonts-dejavu-core
 )
+[ "${1:-}" = fuzz ] && PKGS+=(clang libclang-rt-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,12 +4,15 @@
 # seeds. Not part of the tests; a crash, leak or sanitizer report exits non-zero and leaves the
 # input that caused it in build-fuzz/falhas/.
 #   scripts/fuzz.sh [SEGUNDOS] [ALVO...]     (default: 60 seconds per target, every target)
+# EXECUCOES=N stops each target after N inputs instead (SEGUNDOS still bounds it). Each run's
+# executions and seconds are added to build-fuzz/resumo.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 segundos="${1:-60}"
 shift || true
 
-command -v clang++ >/dev/null || { echo "fuzz: clang++ não encontrado (apt-get install clang)" >&2; exit 2; }
+bash scripts/deps.sh fuzz
+command -v clang++ >/dev/null || { echo "fuzz: clang++ não encontrado depois da instalação" >&2; exit 2; }
 QT_FLAGS="$(pkg-config --cflags Qt6Core) -fPIC"
 QT_LIBS="$(pkg-config --libs Qt6Core)"
 CXX_FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -Isrc"
@@ -29,7 +32,9 @@ declare -A ALVOS=(
 )
 
 escolhidos=("$@")
-[ ${#escolhidos[@]} -eq 0 ] && escolhidos=("${!ALVOS[@]}")
+[ ${#escolhidos[@]} -eq 0 ] && mapfile -t escolhidos < <(printf '%s\n' "${!ALVOS[@]}" | sort)
+limite=()
+[ -n "${EXECUCOES:-}" ] && limite=(-runs="$EXECUCOES")
 mkdir -p build-fuzz/falhas
 falhou=0
 for alvo in "${escolhidos[@]}"; do
@@ -43,13 +48,18 @@ for alvo in "${escolhidos[@]}"; do
   for s in $sementes; do
     if [ -d "$s" ]; then cp -n "$s"/* "$corpus"/ 2>/dev/null || true; else cp -n "$s" "$corpus"/ 2>/dev/null || true; fi
   done
-  echo "== $alvo: $segundos s" >&2
-  if ! "build-fuzz/$alvo" -max_total_time="$segundos" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="build-fuzz/falhas/$alvo-" "$corpus" 2> "build-fuzz/$alvo.log"; then
+  echo "== $alvo: até $segundos s${EXECUCOES:+ ou $EXECUCOES execuções}" >&2
+  if ! "build-fuzz/$alvo" -max_total_time="$segundos" "${limite[@]}" -max_len=1048576 -timeout=10 \
+       -rss_limit_mb=2048 -artifact_prefix="build-fuzz/falhas/$alvo-" "$corpus" 2> "build-fuzz/$alvo.log"; then
+    # the sanitizer's or the target's report, for a log that is all one sees (CI)
+    grep -v -E '^#[0-9]+|^(INFO|MS):' "build-fuzz/$alvo.log" | tail -n 40 >&2 || true
     echo "fuzz: $alvo falhou; veja build-fuzz/$alvo.log e build-fuzz/falhas/" >&2
+    echo "$(date -u +%FT%TZ) $alvo FALHOU" >> build-fuzz/resumo.txt
     falhou=1
   else
-    tail -n 1 "build-fuzz/$alvo.log" >&2
+    feito="$(grep -E '^Done [0-9]+ runs' "build-fuzz/$alvo.log" | tail -n 1)"
+    echo "$alvo: $feito" >&2
+    echo "$(date -u +%FT%TZ) $alvo $feito" >> build-fuzz/resumo.txt
   fi
 done
 exit $falhou
