@@ -50,7 +50,7 @@ QString csvNaTela(const QString& campo) {
 } // namespace
 
 void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
-    const auto colunas = grade.definition().visibleColumns();
+    const auto colunas = grade.definition().outputColumns();
     const auto& linhas = grade.view().rows();
 
     std::vector<std::vector<QString>> tabela;

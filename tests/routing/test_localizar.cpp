@@ -44,10 +44,11 @@ TEST_F(Localizar, PendentesEmCsv) {
                          "--pagina", "pendentes", "--csv"});
     ASSERT_EQ(s.codigo, 0) << s.err;
     EXPECT_EQ(s.out,
-              ";Pedido;Romaneio;Razão Social;Nome Fantasia;Bairro;Cidade;Vendedor;Emissão;Entrega;Peso;Volumes;Região Venda\n"
-              "0;1001;;MERCADO BOM PREÇO LTDA;BOM PRECO;Centro;São Paulo;JOAO;10/03/2024;12/03/2024;59,50;15;Capital\n"
-              "0;1002;;AÇOUGUE PAMPULHA;PAMPULHA CARNES E FRIOS; ;Niterói;MARIA;11/03/2024;;123,00;107;Interior\n"
-              "0;1003;;AÇOUGUE PAMPULHA;PAMPULHA CARNES E FRIOS;Pampulha;Belo Horizonte;JOAO;31/03/2024;02/04/2024;12,00;3;Interior\n");
+              // the tick column, unlabelled, stays in the window
+              "Pedido;Romaneio;Razão Social;Nome Fantasia;Bairro;Cidade;Vendedor;Emissão;Entrega;Peso;Volumes;Região Venda\n"
+              "1001;;MERCADO BOM PREÇO LTDA;BOM PRECO;Centro;São Paulo;JOAO;10/03/2024;12/03/2024;59,50;15;Capital\n"
+              "1002;;AÇOUGUE PAMPULHA;PAMPULHA CARNES E FRIOS; ;Niterói;MARIA;11/03/2024;;123,00;107;Interior\n"
+              "1003;;AÇOUGUE PAMPULHA;PAMPULHA CARNES E FRIOS;Pampulha;Belo Horizonte;JOAO;31/03/2024;02/04/2024;12,00;3;Interior\n");
 }
 
 TEST_F(Localizar, EnviadosEInconsistentesEmCsv) {
@@ -57,10 +58,10 @@ TEST_F(Localizar, EnviadosEInconsistentesEmCsv) {
     };
     const std::vector<Caso> casos = {
         {"enviados",
-         ";Pedido;Cliente;Nome Fantasia;Bairro;Cidade;Vendedor;Emissão;Entrega;Peso;Volumes;Arquivo\n"
-         "0;2001;MERCADO BOM PREÇO LTDA;BOM PRECO;Centro;São Paulo;JOAO;15/03/2024;;7,50;3;C:\\Pathfind\\pedidos_01.txt\n"
-         "0;2002;AÇOUGUE PAMPULHA;PAMPULHA CARNES E FRIOS; ;Niterói;MARIA;16/03/2024;;7,50;3;C:\\Pathfind\\pedidos_02.txt\n"
-         "0;2003;PADARIA CENTRAL;CENTRAL; ;Campinas;JOAO;17/03/2024;;7,50;3;API\n"},
+         "Pedido;Cliente;Nome Fantasia;Bairro;Cidade;Vendedor;Emissão;Entrega;Peso;Volumes;Arquivo\n"
+         "2001;MERCADO BOM PREÇO LTDA;BOM PRECO;Centro;São Paulo;JOAO;15/03/2024;;7,50;3;C:\\Pathfind\\pedidos_01.txt\n"
+         "2002;AÇOUGUE PAMPULHA;PAMPULHA CARNES E FRIOS; ;Niterói;MARIA;16/03/2024;;7,50;3;C:\\Pathfind\\pedidos_02.txt\n"
+         "2003;PADARIA CENTRAL;CENTRAL; ;Campinas;JOAO;17/03/2024;;7,50;3;API\n"},
         {"inconsistentes",
          "Pedido;Romaneio;Motivo;Razão Social;Nome Fantasia;Bairro;Cidade;Vendedor;Emissão;Entrega;Peso;Volumes;Região Venda\n"
          "1005;;Bloqueado na SEFAZ;MERCADO BOM PREÇO LTDA;BOM PRECO;Centro;São Paulo;JOAO;01/03/2024;;5,00;2;Capital\n"},

@@ -224,7 +224,7 @@ QString sheetNameFor(const QString& path) {
 
 void writeGridExcel(const GridDefinition& definition, const db::DatasetView& view,
                     const QString& path, ExcelFileFormat format, const FormatSettings& fs) {
-    const std::vector<const ColumnSpec*> columns = definition.visibleColumns();
+    const std::vector<const ColumnSpec*> columns = definition.outputColumns();
     const std::vector<size_t>& rows = view.rows();
     const bool xls = format == ExcelFileFormat::Xls;
     const size_t maxRows = static_cast<size_t>(xls ? kXlsMaxRows : kXlsxMaxRows);

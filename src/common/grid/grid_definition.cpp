@@ -51,6 +51,13 @@ std::vector<const ColumnSpec*> GridDefinition::visibleColumns() const {
     return out;
 }
 
+std::vector<const ColumnSpec*> GridDefinition::outputColumns() const {
+    std::vector<const ColumnSpec*> out;
+    for (const auto& c : columns_)
+        if (c.visible && !(c.kind == ColumnKind::CheckBox && c.caption.trimmed().isEmpty())) out.push_back(&c);
+    return out;
+}
+
 void GridDefinition::addRowColorWhen(const QString& field, const std::vector<QString>& values,
                                      Color color) {
     addRowColor({[field, values](const db::Dataset& d, size_t row) {

@@ -107,6 +107,9 @@ public:
     ColumnSpec& requireColumn(const QString& field);
     /// The visible columns in display order.
     std::vector<const ColumnSpec*> visibleColumns() const;
+    /// The visible columns that carry data out of the grid (Excel, text listings): all but an
+    /// unlabelled tick column, whose "0"/"1" mean nothing outside the window.
+    std::vector<const ColumnSpec*> outputColumns() const;
 
     void setVisible(const QString& field, bool visible) { requireColumn(field).visible = visible; }
     void setDisplayFormat(const QString& field, const QString& mask) {

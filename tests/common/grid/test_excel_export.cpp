@@ -116,39 +116,39 @@ TEST_P(ExportContentTest, EveryShownRowVisibleColumnsTypedCells) {
 
     const Workbook wb = readBack(path(GetParam().file));
     EXPECT_EQ(wb.sheets, QStringList{"pedidos"});
-    // header of captions; the tick column has none; hidden columns are absent
-    EXPECT_EQ(wb.at(0, 0), nullptr);
+    // header of captions; the unlabelled tick column (its 0/1 mean nothing in a workbook) and
+    // the hidden columns are absent
     const QStringList captions = {"Pedido", "Razão Social", "Emissão", "Peso", "Volumes", "Entrega"};
-    for (int c = 0; c < captions.size(); ++c) EXPECT_CELL(wb, 0, c + 1, "s", captions[c], "*");
-    EXPECT_EQ(wb.maxCol, 6);
+    for (int c = 0; c < captions.size(); ++c) EXPECT_CELL(wb, 0, c, "s", captions[c], "*");
+    EXPECT_EQ(wb.maxCol, 5);
     EXPECT_EQ(wb.maxRow, 5);
     for (const auto& [pos, cell] : wb.cells) {
         EXPECT_NE(cell.value, QJsonValue("entregar cedo"));
         EXPECT_NE(cell.value, QJsonValue("A"));
+        EXPECT_NE(cell.value, QJsonValue(0.0)) << pos.first << "," << pos.second;  // no tick
     }
     const char* general = GetParam().generalFormat;
     // first row of the view: order 105
-    EXPECT_CELL(wb, 1, 0, "n", 0.0, general);
-    EXPECT_CELL(wb, 1, 1, "n", 105.0, general);
-    EXPECT_CELL(wb, 1, 2, "s", "Supermercado Ideal", "*");
-    EXPECT_CELL(wb, 1, 3, "d", "2024-12-31", "dd/mm/yyyy");
-    EXPECT_CELL(wb, 1, 4, "n", 15000.0, "#,##0.00");
-    EXPECT_CELL(wb, 1, 5, "n", 250.6, "#,##0");
+    EXPECT_CELL(wb, 1, 0, "n", 105.0, general);
+    EXPECT_CELL(wb, 1, 1, "s", "Supermercado Ideal", "*");
+    EXPECT_CELL(wb, 1, 2, "d", "2024-12-31", "dd/mm/yyyy");
+    EXPECT_CELL(wb, 1, 3, "n", 15000.0, "#,##0.00");
+    EXPECT_CELL(wb, 1, 4, "n", 250.6, "#,##0");
     // order 101, the numbers unrounded under their display format
-    EXPECT_CELL(wb, 2, 1, "n", 101.0, general);
-    EXPECT_CELL(wb, 2, 4, "n", 1234.5, "#,##0.00");
-    EXPECT_CELL(wb, 2, 6, "d", "2024-03-08", "dd/mm/yyyy");
+    EXPECT_CELL(wb, 2, 0, "n", 101.0, general);
+    EXPECT_CELL(wb, 2, 3, "n", 1234.5, "#,##0.00");
+    EXPECT_CELL(wb, 2, 5, "d", "2024-03-08", "dd/mm/yyyy");
     // order 102: accented text, a date-time with its time
-    EXPECT_CELL(wb, 3, 2, "s", "Mercado Bom Preço", "*");
-    EXPECT_CELL(wb, 3, 4, "n", 980.125, "#,##0.00");
-    EXPECT_CELL(wb, 3, 6, "d", "2024-03-09T14:30:15", "dd/mm/yyyy hh:mm:ss");
-    // order 103 is the ticked one
-    EXPECT_CELL(wb, 4, 0, "n", 1.0, general);
-    EXPECT_CELL(wb, 4, 2, "s", "Açougue São José", "*");
+    EXPECT_CELL(wb, 3, 1, "s", "Mercado Bom Preço", "*");
+    EXPECT_CELL(wb, 3, 3, "n", 980.125, "#,##0.00");
+    EXPECT_CELL(wb, 3, 5, "d", "2024-03-09T14:30:15", "dd/mm/yyyy hh:mm:ss");
+    // order 103 is the ticked one: exported like the others
+    EXPECT_CELL(wb, 4, 0, "n", 103.0, general);
+    EXPECT_CELL(wb, 4, 1, "s", "Açougue São José", "*");
     // order 104: null date and weight leave empty cells
-    EXPECT_CELL(wb, 5, 1, "n", 104.0, general);
+    EXPECT_CELL(wb, 5, 0, "n", 104.0, general);
+    EXPECT_EQ(wb.at(5, 2), nullptr);
     EXPECT_EQ(wb.at(5, 3), nullptr);
-    EXPECT_EQ(wb.at(5, 4), nullptr);
 }
 
 TEST_P(ExportContentTest, UserFilterLimitsTheRows) {
@@ -159,8 +159,8 @@ TEST_P(ExportContentTest, UserFilterLimitsTheRows) {
     ExportaGridExcel(g, ui);
     const Workbook wb = readBack(path(GetParam().file));
     EXPECT_EQ(wb.maxRow, 2);
-    EXPECT_CELL(wb, 1, 2, "s", "Padaria Central", "*");
-    EXPECT_CELL(wb, 2, 2, "s", "Padaria do Bairro", "*");
+    EXPECT_CELL(wb, 1, 1, "s", "Padaria Central", "*");
+    EXPECT_CELL(wb, 2, 1, "s", "Padaria do Bairro", "*");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportContentTest,
