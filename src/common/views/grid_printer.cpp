@@ -2,6 +2,8 @@
 
 #include "grid_table_model.h"
 
+#include "common/forms/localizador_grade.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace zepra::views {
 namespace {
@@ -57,7 +60,8 @@ void drawCheck(QPainter& p, const QRectF& cell, bool ticked, double size) {
 
 } // namespace
 
-GridPrinter::GridPrinter(const grid::Grid& grid, QFont font) : grid_(&grid), font_(std::move(font)) {}
+GridPrinter::GridPrinter(const grid::Grid& grid, QFont font, Heading heading)
+    : grid_(&grid), font_(std::move(font)), heading_(std::move(heading)) {}
 
 QFont GridPrinter::defaultFont() {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -74,23 +78,47 @@ void GridPrinter::preparePrinter(QPrinter& printer, const grid::PrintSettings& s
     printer.setFullPage(false);
 }
 
-std::vector<double> GridPrinter::naturalWidths(const QPaintDevice& device) const {
-    const QFontMetricsF fm(font_, &device);
+QString GridPrinter::pageText(int page, int pageCount) {
+    return forms::TextoGrade(QStringLiteral("PrintPageNofM"), QStringLiteral("Página %1 de %2"))
+        .arg(page + 1)
+        .arg(pageCount);
+}
+
+QString GridPrinter::printedText(const QDateTime& when) {
+    return forms::TextoGrade(QStringLiteral("PrintDate"), QStringLiteral("Impresso em %1"))
+        .arg(when.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+}
+
+QStringList GridPrinter::headingTexts() const {
+    QStringList out;
+    const QString title = heading_.title.isEmpty() ? grid_->definition().print().title : heading_.title;
+    if (!title.isEmpty()) out << title;
+    for (const QString& l : heading_.lines)
+        if (!l.isEmpty()) out << l;
+    return out;
+}
+
+double GridPrinter::padding(const QPaintDevice& device, const QFont& font) const {
+    return QFontMetricsF(font, &device).averageCharWidth() * 0.6;
+}
+
+std::vector<double> GridPrinter::naturalWidths(const QPaintDevice& device, const QFont& font) const {
+    const QFontMetricsF fm(font, &device);
     const double toDevice = device.logicalDpiX() / kScreenDpi;
-    const double pad = fm.averageCharWidth() * 1.5;
+    // both sides' padding and a little air, so that no text touches the grid lines
+    const double pad = padding(device, font) * 2.5;
     const auto columns = grid_->definition().visibleColumns();
     const auto& rows = grid_->view().rows();
-    const size_t sample = std::min<size_t>(rows.size(), 300);
     std::vector<double> out;
     for (const grid::ColumnSpec* c : columns) {
-        if (c->width > 0) {
-            out.push_back(c->width * toDevice);
-            continue;
-        }
         double w = fm.horizontalAdvance(c->caption);
-        for (size_t i = 0; i < sample; ++i)
-            w = std::max(w, fm.horizontalAdvance(grid_->displayText(rows[i], *c)));
-        out.push_back(w + pad);
+        if (c->kind != grid::ColumnKind::CheckBox)
+            for (size_t r : rows) w = std::max(w, fm.horizontalAdvance(grid_->displayText(r, *c)));
+        else
+            w = std::max(w, fm.height());
+        out.push_back(std::max(w + pad, c->width > 0 && c->kind == grid::ColumnKind::CheckBox
+                                            ? c->width * toDevice
+                                            : 0.0));
     }
     return out;
 }
@@ -98,26 +126,88 @@ std::vector<double> GridPrinter::naturalWidths(const QPaintDevice& device) const
 GridPrinter::Layout GridPrinter::layout(const QPaintDevice& device, const QRectF& area) const {
     Layout l;
     l.area = area;
-    const QFontMetricsF fm(font_, &device);
+    l.printedAt = heading_.printedAt.isValid() ? heading_.printedAt : QDateTime::currentDateTime();
+    const double width = area.width();
+
+    // whole texts: a smaller font first, then further pages
+    l.font = font_;
+    l.widths = naturalWidths(device, l.font);
+    double total = std::accumulate(l.widths.begin(), l.widths.end(), 0.0);
+    for (int i = 0; i < 40 && total > width && l.font.pointSizeF() > kMinimumPointSize; ++i) {
+        const double size = l.font.pointSizeF();
+        l.font.setPointSizeF(std::max(kMinimumPointSize, std::min(size - 0.25, size * width / total)));
+        l.widths = naturalWidths(device, l.font);
+        total = std::accumulate(l.widths.begin(), l.widths.end(), 0.0);
+    }
+    const size_t n = l.widths.size();
+    if (total <= width) {
+        std::vector<size_t> all(n);
+        std::iota(all.begin(), all.end(), size_t{0});
+        l.bands.push_back(std::move(all));
+        // a narrow list spreads over the page width
+        if (grid_->definition().print().fitToPageWidth && total > 0)
+            for (double& w : l.widths) w *= width / total;
+    } else {
+        // the first data column (the order number) starts every further band
+        const auto columns = grid_->definition().visibleColumns();
+        std::optional<size_t> key;
+        for (size_t c = 0; c < n && !key; ++c)
+            if (columns[c]->kind != grid::ColumnKind::CheckBox) key = c;
+        for (double& w : l.widths) w = std::min(w, width);  // one column beyond the page is cut
+        std::vector<size_t> band;
+        double used = 0;
+        for (size_t c = 0; c < n; ++c) {
+            if (!band.empty() && used + l.widths[c] > width) {
+                l.bands.push_back(std::move(band));
+                band.clear();
+                used = 0;
+                if (key && c != *key && l.widths[*key] + l.widths[c] <= width) {
+                    band.push_back(*key);
+                    used = l.widths[*key];
+                }
+            }
+            band.push_back(c);
+            used += l.widths[c];
+        }
+        if (!band.empty()) l.bands.push_back(std::move(band));
+    }
+    if (l.bands.empty()) l.bands.push_back({});
+
+    const QFontMetricsF fm(l.font, &device);
+    const QFontMetricsF base(font_, &device);
     l.rowHeight = std::ceil(fm.height() * 1.5);
     l.headerHeight = l.rowHeight;
-    if (!grid_->definition().print().title.isEmpty()) l.titleHeight = std::ceil(fm.height() * 2.5);
+    const QStringList heading = headingTexts();
+    if (!heading.isEmpty())
+        l.titleHeight = std::ceil(base.height() * 2.2 + (heading.size() - 1) * base.height() * 1.4 +
+                                  base.height() * 0.6);
+    l.pageFooterHeight = std::ceil(base.height() * 1.8);
     if (!grid_->definition().summaries().empty()) l.footerHeight = l.rowHeight;
 
-    l.widths = naturalWidths(device);
-    const double total = std::accumulate(l.widths.begin(), l.widths.end(), 0.0);
-    if (grid_->definition().print().fitToPageWidth && total > 0) {
-        const double k = area.width() / total;
-        for (double& w : l.widths) w *= k;
-    }
-
-    const double body = area.height() - l.titleHeight - l.headerHeight;
+    const double body = area.height() - l.titleHeight - l.headerHeight - l.pageFooterHeight;
     l.rowsPerPage = std::max(1, static_cast<int>(std::floor(body / l.rowHeight)));
     const int rows = static_cast<int>(grid_->view().size());
-    l.pageCount = std::max(1, (rows + l.rowsPerPage - 1) / l.rowsPerPage);
-    const int onLast = rows - (l.pageCount - 1) * l.rowsPerPage;
-    if (l.footerHeight > 0 && onLast * l.rowHeight + l.footerHeight > body) ++l.pageCount;
+    l.rowPages = std::max(1, (rows + l.rowsPerPage - 1) / l.rowsPerPage);
+    const int onLast = rows - (l.rowPages - 1) * l.rowsPerPage;
+    if (l.footerHeight > 0 && onLast * l.rowHeight + l.footerHeight > body) ++l.rowPages;
+    l.pageCount = l.rowPages * static_cast<int>(l.bands.size());
     return l;
+}
+
+int GridPrinter::cutTexts(const QPaintDevice& device, const Layout& l) const {
+    const QFontMetricsF fm(l.font, &device);
+    const double pad = padding(device, l.font);
+    const auto columns = grid_->definition().visibleColumns();
+    const auto& rows = grid_->view().rows();
+    int cut = 0;
+    for (size_t c = 0; c < columns.size() && c < l.widths.size(); ++c) {
+        if (columns[c]->kind == grid::ColumnKind::CheckBox) continue;
+        const double room = l.widths[c] - 2 * pad;
+        if (fm.horizontalAdvance(columns[c]->caption) > room) ++cut;
+        for (size_t r : rows)
+            if (fm.horizontalAdvance(grid_->displayText(r, *columns[c])) > room) ++cut;
+    }
+    return cut;
 }
 
 void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
@@ -126,28 +216,43 @@ void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
     const auto columns = def.visibleColumns();
     const db::Dataset& data = grid_->dataset();
     const auto& rows = grid_->view().rows();
-    const double pad = QFontMetricsF(font_, p.device()).averageCharWidth() * 0.6;
+    const double pad = padding(*p.device(), l.font);
     const QPen gridPen(QColor(160, 160, 160), 0);
+    const int bandCount = static_cast<int>(l.bands.size());
+    const int rowPage = page / bandCount;
+    const std::vector<size_t>& band = l.bands[static_cast<size_t>(page % bandCount)];
 
     p.save();
-    p.setFont(font_);
     double y = l.area.top();
+    const QStringList heading = headingTexts();
     if (l.titleHeight > 0) {
+        const double lineHeight = QFontMetricsF(font_, p.device()).height();
         QFont bold = font_;
         bold.setBold(true);
         bold.setPointSizeF(font_.pointSizeF() * 1.4);
-        p.setFont(bold);
         p.setPen(Qt::black);
-        p.drawText(QRectF(l.area.left(), y, l.area.width(), l.titleHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, def.print().title);
-        p.setFont(font_);
+        double ty = y;
+        for (qsizetype i = 0; i < heading.size(); ++i) {
+            const double h = i == 0 ? lineHeight * 2.2 : lineHeight * 1.4;
+            p.setFont(i == 0 ? bold : font_);
+            p.drawText(QRectF(l.area.left(), ty, l.area.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
+                       heading[i]);
+            ty += h;
+        }
         y += l.titleHeight;
     }
+    p.setFont(l.font);
 
-    auto cellRect = [&](size_t col, double top, double height) {
+    std::vector<double> left(columns.size(), l.area.left());
+    {
         double x = l.area.left();
-        for (size_t k = 0; k < col; ++k) x += l.widths[k];
-        return QRectF(x, top, l.widths[col], height);
+        for (size_t c : band) {
+            left[c] = x;
+            x += l.widths[c];
+        }
+    }
+    auto cellRect = [&](size_t col, double top, double height) {
+        return QRectF(left[col], top, l.widths[col], height);
     };
     auto text = [&](const QRectF& r, Qt::Alignment a, const QString& s) {
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
@@ -156,7 +261,7 @@ void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
     };
 
     // header, on every page
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c : band) {
         const QRectF r = cellRect(c, y, l.headerHeight);
         p.fillRect(r, toQColor(style.header));
         p.setPen(gridPen);
@@ -171,7 +276,7 @@ void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
 
     std::vector<bool> numbers;
     for (const auto* c : columns) numbers.push_back(isNumberColumn(data, c->field));
-    const size_t first = static_cast<size_t>(page) * static_cast<size_t>(l.rowsPerPage);
+    const size_t first = static_cast<size_t>(rowPage) * static_cast<size_t>(l.rowsPerPage);
     const size_t last = std::min(rows.size(), first + static_cast<size_t>(l.rowsPerPage));
     for (size_t i = first; i < last; ++i) {
         const size_t row = rows[i];
@@ -179,7 +284,7 @@ void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
             if (auto c = grid_->rowTextColor(row)) return toQColor(*c);
             return toQColor(style.contentText);
         }();
-        for (size_t c = 0; c < columns.size(); ++c) {
+        for (size_t c : band) {
             const QRectF r = cellRect(c, y, l.rowHeight);
             p.fillRect(r, toQColor(i % 2 == 0 ? style.contentEven : style.content));
             p.setPen(gridPen);
@@ -195,8 +300,8 @@ void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
         y += l.rowHeight;
     }
 
-    if (l.footerHeight > 0 && page == l.pageCount - 1) {
-        for (size_t c = 0; c < columns.size(); ++c) {
+    if (l.footerHeight > 0 && rowPage == l.rowPages - 1) {
+        for (size_t c : band) {
             const QRectF r = cellRect(c, y, l.footerHeight);
             p.fillRect(r, toQColor(style.footer));
             p.setPen(gridPen);
@@ -208,6 +313,13 @@ void GridPrinter::paintPage(QPainter& p, const Layout& l, int page) const {
             text(r, horizontal(*columns[c], numbers[c]), parts.join(u' '));
         }
     }
+
+    // print date and page number at the foot of every page
+    p.setFont(font_);
+    p.setPen(Qt::black);
+    const QRectF foot(l.area.left(), l.area.bottom() - l.pageFooterHeight, l.area.width(), l.pageFooterHeight);
+    p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printedText(l.printedAt));
+    p.drawText(foot, Qt::AlignRight | Qt::AlignBottom, pageText(page, l.pageCount));
     p.restore();
 }
 
@@ -223,14 +335,18 @@ void GridPrinter::print(QPrinter* printer) const {
     p.end();
 }
 
-QPrintPreviewDialog* GridPrinter::openPreview(const grid::Grid& grid, QWidget* parent) {
+QPrintPreviewDialog* GridPrinter::openPreview(const grid::Grid& grid, QWidget* parent, Heading heading) {
     auto* dialog = new QPrintPreviewDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
+    dialog->setWindowTitle(
+        forms::TextoGrade(QStringLiteral("PrintPreviewCaption"), QStringLiteral("Visualizar Impressão")));
     preparePrinter(*dialog->printer(), grid.definition().print());
     const grid::Grid* g = &grid;
+    // one moment of printing for every page the preview draws
+    if (!heading.printedAt.isValid()) heading.printedAt = QDateTime::currentDateTime();
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [g](QPrinter* printer) { GridPrinter(*g).print(printer); });
+                     [g, heading](QPrinter* printer) { GridPrinter(*g, defaultFont(), heading).print(printer); });
     if (grid.definition().print().previewMaximized) dialog->showMaximized();
     else dialog->show();
     return dialog;

@@ -3,18 +3,23 @@
 #include "grid_printer.h"
 #include "grid_table_model.h"
 
+#include "common/forms/localizador_grade.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace zepra::views {
 
@@ -156,6 +161,13 @@ void GridWidget::buildUi() {
     header->setSortIndicatorClearable(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setHighlightSections(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const int section = table_->horizontalHeader()->logicalIndexAt(pos);
+        if (section < 0 || !model_) return;
+        std::unique_ptr<QMenu> menu(columnMenu(section));
+        menu->exec(table_->horizontalHeader()->mapToGlobal(pos));
+    });
     checkDelegate_ = new CheckBoxDelegate(table_);
     table_->viewport()->installEventFilter(this);
     filterBar_->setObjectName(QStringLiteral("gridFilterRow"));
@@ -249,6 +261,7 @@ void GridWidget::rebuildBars() {
     footerLabels_.clear();
     std::vector<QWidget*> filters, footers;
     const bool anySummary = !grid_->definition().summaries().empty();
+    bool first = true;
     for (int c = 0; c < model_->columnCount(); ++c) {
         const grid::ColumnSpec& col = model_->columnAt(c);
         if (col.kind == grid::ColumnKind::CheckBox) {
@@ -258,6 +271,11 @@ void GridWidget::rebuildBars() {
             edit->setClearButtonEnabled(true);
             edit->setToolTip(QStringLiteral("Filtro: %1").arg(col.caption));
             edit->setText(grid_->filterText(col.field));
+            // the filter row's invitation, once, where the row starts
+            if (first)
+                edit->setPlaceholderText(forms::TextoGrade(QStringLiteral("scxGridFilterRowInfoText"),
+                                                           QStringLiteral("Clique aqui para definir um filtro")));
+            first = false;
             const QString field = col.field;
             connect(edit, &QLineEdit::textChanged, this,
                     [this, field](const QString& text) { model_->setFilterText(field, text); });
@@ -378,6 +396,30 @@ void GridWidget::syncCurrentRow() {
     const long row = currentDatasetRow();
     if (row >= 0 && static_cast<size_t>(row) < grid_->dataset().rowCount()) grid_->dataset().setCurrentRow(row);
     emit currentRowChanged(row);
+}
+
+QMenu* GridWidget::columnMenu(int section) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("gridColumnMenu"));
+    QHeaderView* header = table_->horizontalHeader();
+    const bool sortable = model_ && section >= 0 && section < model_->columnCount() &&
+                          model_->columnAt(section).kind != grid::ColumnKind::CheckBox;
+    auto add = [&](const char* key, const QString& fallback, auto action) {
+        QAction* a = menu->addAction(forms::TextoGrade(QString::fromLatin1(key), fallback));
+        a->setObjectName(QString::fromLatin1(key));
+        connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    add("cxSGridSortColumnAsc", QStringLiteral("Ordem Crescente"),
+        [header, section] { header->setSortIndicator(section, Qt::AscendingOrder); })
+        ->setEnabled(sortable);
+    add("cxSGridSortColumnDesc", QStringLiteral("Ordem Decrescente"),
+        [header, section] { header->setSortIndicator(section, Qt::DescendingOrder); })
+        ->setEnabled(sortable);
+    add("cxSGridClearSorting", QStringLiteral("Remover Ordenação"),
+        [header] { header->setSortIndicator(-1, Qt::AscendingOrder); })
+        ->setEnabled(grid_ && grid_->sortOrder().has_value());
+    return menu;
 }
 
 QPrintPreviewDialog* GridWidget::printPreview() {

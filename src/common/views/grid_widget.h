@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTableView;
 class QPrintPreviewDialog;
 class QStyledItemDelegate;
@@ -59,6 +60,10 @@ public:
 
     /// Opens the print preview of the grid (not modal).
     QPrintPreviewDialog* printPreview();
+
+    /// The column menu of a header section (what a right click on the header shows): sort
+    /// ascending, descending, remove the sort. The caller owns it.
+    QMenu* columnMenu(int section);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
@@ -124,6 +126,93 @@ TEST(GridPrinter, PreviewIsNotModalAndUsesThePrintSettings) {
     EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
     dialog->close();  // deletes itself
+}
+
+
+// A list as wide as the routing window's pending list, with the long texts real clients have.
+struct CasoLargo {
+    const char* nome;
+    int colunas;
+    int linhas;
+    bool fonteMenor;      ///< the page is too narrow for the printer's 8 points
+    bool maisDeUmaFaixa;  ///< the columns need further pages even at the smallest font
+};
+
+class ImpressaoLarga : public ::testing::TestWithParam<CasoLargo> {};
+
+TEST_P(ImpressaoLarga, TodoTextoInteiroComPaginasNumeradas) {
+    const CasoLargo& c = GetParam();
+    db::Dataset data;
+    std::vector<db::Column> cols;
+    cols.push_back({"SEQUENCIAL_PEDIDO", 0, db::ValueKind::Integer});
+    for (int k = 1; k < c.colunas; ++k) cols.push_back({QString("C%1").arg(k), 0, db::ValueKind::Text});
+    data.defineColumns(cols);
+    for (int i = 0; i < c.linhas; ++i) {
+        std::vector<QVariant> row{qlonglong(1000000 + i)};
+        for (int k = 1; k < c.colunas; ++k)
+            row.push_back(QString("Texto longo da coluna %1 linha %2 %3").arg(k).arg(i).arg(QString(k % 3 * 6, u'x')));
+        data.appendRow(row);
+    }
+    grid::GridDefinition def;
+    def.addColumn("SEQUENCIAL_PEDIDO", "Pedido", 40);  // a screen width that would cut the number
+    for (int k = 1; k < c.colunas; ++k) def.addColumn(QString("C%1").arg(k), QString("Coluna %1").arg(k), 60);
+    grid::Grid g(data, def);
+
+    const QImage page = a4Page();
+    GridPrinter::Heading h{QStringLiteral("Pedidos Inconsistentes"),
+                           {QStringLiteral("Empresa: 1 - ZEPRA"), QStringLiteral("Período: 01/12/2026 a 31/12/2026")},
+                           QDateTime(QDate(2026, 12, 15), QTime(9, 30))};
+    const GridPrinter printer(g, GridPrinter::defaultFont(), h);
+    const auto l = printer.layout(page, QRectF(QPointF(0, 0), page.size()));
+    EXPECT_EQ(printer.cutTexts(page, l), 0) << "font " << l.font.pointSizeF();
+    EXPECT_GE(l.font.pointSizeF(), GridPrinter::kMinimumPointSize);
+    EXPECT_EQ(l.font.pointSizeF() < 8, c.fonteMenor) << l.font.pointSizeF();
+    EXPECT_EQ(l.bands.size() > 1, c.maisDeUmaFaixa) << l.bands.size();
+    // every column once; further bands open with the order number
+    std::vector<int> vezes(static_cast<size_t>(c.colunas), 0);
+    for (size_t b = 0; b < l.bands.size(); ++b) {
+        double largura = 0;
+        for (size_t col : l.bands[b]) largura += l.widths[col];
+        EXPECT_LE(largura, page.width() + 0.5) << "band " << b;
+        if (b > 0) EXPECT_EQ(l.bands[b].front(), 0u) << "band " << b;
+        for (size_t col : l.bands[b]) vezes[col] += (b > 0 && col == 0) ? 0 : 1;
+    }
+    for (int k = 0; k < c.colunas; ++k) EXPECT_EQ(vezes[static_cast<size_t>(k)], 1) << "column " << k;
+    EXPECT_EQ(l.pageCount, l.rowPages * static_cast<int>(l.bands.size()));
+    EXPECT_GE(l.rowPages * l.rowsPerPage, c.linhas);
+    // heading, date and page number fit above and below the rows
+    EXPECT_LE(l.titleHeight + l.headerHeight + l.rowsPerPage * l.rowHeight + l.pageFooterHeight, page.height());
+    EXPECT_EQ(printer.headingTexts(), (QStringList{h.title, h.lines[0], h.lines[1]}));
+    EXPECT_EQ(GridPrinter::printedText(h.printedAt), QStringLiteral("Impresso em 15/12/2026 09:30"));
+    EXPECT_EQ(GridPrinter::pageText(l.pageCount - 1, l.pageCount),
+              QStringLiteral("Página %1 de %1").arg(l.pageCount));
+
+    QImage first = page;
+    {
+        QPainter p(&first);
+        printer.paintPage(p, l, 0);
+    }
+    ASSERT_TRUE(first.save(QStringLiteral(ZEPRA_ARTIFACT_DIR "/impressao_larga_%1.png").arg(c.nome)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ImpressaoLarga,
+                         ::testing::Values(CasoLargo{"cabe_com_fonte_menor", 6, 80, true, false},
+                                           CasoLargo{"treze_colunas_em_faixas", 13, 120, true, true},
+                                           CasoLargo{"cabe_inteira", 3, 10, false, false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(GridPrinter, PreviewOfALongListForAPerson) {
+    db::Dataset data;
+    manyOrders(data, 200);
+    grid::Grid g(data, testdata::ordersGrid());
+    QPrintPreviewDialog* dialog = GridPrinter::openPreview(
+        g, nullptr, {QStringLiteral("Pedidos Inconsistentes"), {QStringLiteral("Empresa: 3 - ZEPRA PATHFIND")}, {}});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Visualizar Impressão"));
+    dialog->resize(1200, 800);
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->grab().save(QStringLiteral(ZEPRA_ARTIFACT_DIR "/impressao_previa.png")));
+    dialog->close();
 }
 
 } // namespace

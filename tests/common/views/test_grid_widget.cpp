@@ -1,5 +1,7 @@
 #include "common/views/grid_table_model.h"
 #include "common/views/grid_widget.h"
+#include "common/forms/localizador_grade.h"
+#include "common/views/grid_printer.h"
 #include "grid/sample_orders.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -259,5 +262,78 @@ TEST_F(GridWidgetTest, ScreenshotForAPerson) {
     const QPoint inHeader = h->mapTo(widget.get(), QPoint(h->sectionViewportPosition(2) + 3, h->height() / 2));
     EXPECT_EQ(shot.pixelColor(inHeader * shot.devicePixelRatio()), QColor(222, 222, 188));
 }
+
+} // namespace
+
+// ---- the grid's own texts: built in, or from the translation file ------------------------------
+
+namespace {
+
+struct CasoTextos {
+    const char* nome;
+    const char* arquivo;  ///< traducaodevexpress.ini contents; nullptr: no file
+    const char* filtro, *crescente, *decrescente, *semOrdem, *pagina;
+};
+
+class TextosDaGrade : public ::testing::TestWithParam<CasoTextos> {};
+
+TEST_P(TextosDaGrade, FiltroMenuDaColunaEPaginas) {
+    const CasoTextos& c = GetParam();
+    forms::LocalizadorGrade localizador;
+    if (c.arquivo) {
+        ASSERT_TRUE(localizador.LoadFromData(QByteArray(c.arquivo)));
+        localizador.SetLanguageIndex(1);  // what the data module selects
+        localizador.SetActive(true);
+    }
+    db::Dataset data;
+    testdata::fillOrders(data);
+    grid::Grid g(data, testdata::ordersGrid());
+    GridWidget w(g);
+    w.resize(900, 300);
+    w.show();
+    // the filter row invites in its first box
+    EXPECT_EQ(w.filterEdit("SEQUENCIAL_PEDIDO")->placeholderText(), QString::fromUtf8(c.filtro));
+    EXPECT_TRUE(w.filterEdit("RAZAO_SOCIAL")->placeholderText().isEmpty());
+
+    // the column menu, in the chosen texts, and it works
+    const int coluna = w.model()->columnOf("TOTAL_PESO");
+    std::unique_ptr<QMenu> menu(w.columnMenu(coluna));
+    const auto acoes = menu->actions();
+    ASSERT_EQ(acoes.size(), 3);
+    EXPECT_EQ(acoes[0]->text(), QString::fromUtf8(c.crescente));
+    EXPECT_EQ(acoes[1]->text(), QString::fromUtf8(c.decrescente));
+    EXPECT_EQ(acoes[2]->text(), QString::fromUtf8(c.semOrdem));
+    EXPECT_FALSE(acoes[2]->isEnabled());  // nothing sorted yet
+    acoes[1]->trigger();
+    ASSERT_TRUE(g.sortOrder().has_value());
+    EXPECT_EQ(g.sortOrder()->first, "TOTAL_PESO");
+    EXPECT_FALSE(g.sortOrder()->second);
+    std::unique_ptr<QMenu> outro(w.columnMenu(coluna));
+    EXPECT_TRUE(outro->actions()[2]->isEnabled());
+    outro->actions()[2]->trigger();
+    EXPECT_FALSE(g.sortOrder().has_value());
+
+    // and the printed pages
+    EXPECT_EQ(views::GridPrinter::pageText(1, 3), QString::fromUtf8(c.pagina));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TextosDaGrade,
+    ::testing::Values(
+        CasoTextos{"sem_arquivo", nullptr, "Clique aqui para definir um filtro", "Ordem Crescente",
+                   "Ordem Decrescente", "Remover Ordenação", "Página 2 de 3"},
+        CasoTextos{"segunda_secao", "[English]\nscxGridFilterRowInfoText=Click here to define a filter\n"
+                                    "[Español]\nscxGridFilterRowInfoText=Haga clic para filtrar\n"
+                                    "cxSGridSortColumnAsc=Orden ascendente\ncxSGridSortColumnDesc=Orden descendente\n"
+                                    "cxSGridClearSorting=Quitar orden\nPrintPageNofM=Página %1 de %2 (es)\n",
+                   "Haga clic para filtrar", "Orden ascendente", "Orden descendente", "Quitar orden",
+                   "Página 2 de 3 (es)"},
+        CasoTextos{"chave_ausente_fica_a_padrao", "[A]\nx=y\n[B]\ncxSGridSortColumnAsc=Crescente\n",
+                   "Clique aqui para definir um filtro", "Crescente", "Ordem Decrescente", "Remover Ordenação",
+                   "Página 2 de 3"},
+        CasoTextos{"uma_secao_so", "[Português]\ncxSGridClearSorting=Tirar a ordem\n",
+                   "Clique aqui para definir um filtro", "Ordem Crescente", "Ordem Decrescente", "Tirar a ordem",
+                   "Página 2 de 3"}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
