@@ -10,6 +10,7 @@ PKGS=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl
   fonts-dejavu-core
+  qt6-translations-l10n
 )
 [ "${1:-}" = fuzz ] && PKGS+=(clang libclang-rt-dev)
 missing=()

@@ -6,6 +6,7 @@
 #include "common/forms/configuracao_modulo.h"
 #include "common/forms/excecao.h"
 #include "common/forms/views/execucao_modal.h"
+#include "common/forms/views/traducoes_qt.h"
 #include "common/u_zepra.h"
 
 #include <QApplication>
@@ -175,6 +176,8 @@ void DBSync(PGconn* host) {
     // 9.
     DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(
         IdiomaDoParametro(db.ParamValue(QStringLiteral("LANGUAGE"))));
+    // Qt's standard buttons and dialogs speak the session's language too
+    forms::InstalaTraducoesQt(DataModule_Library->siLangDispatcher_Main.ActiveLanguage());
 }
 
 void Ex_F_IntegracaoPedidosRoteirizacao(bool modal) {

@@ -4,6 +4,9 @@
 #include "common/forms/excecao.h"
 #include "modulo_teste.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+
 #include <unistd.h>
 
 using namespace zepra;
@@ -61,6 +64,37 @@ INSTANTIATE_TEST_SUITE_P(Casos, IdiomaTeste,
                                            CasoIdioma{"fora_da_faixa", "7", 1},
                                            CasoIdioma{"zero", "0", 1},
                                            CasoIdioma{"ausente", nullptr, 1}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+struct CasoTraducao {
+    const char* nome;
+    const char* idioma;  ///< the session's LANGUAGE
+    const char* sim;
+    const char* nao;
+    const char* cancelar;
+};
+
+class TraducaoQtTeste : public ModuloTeste, public ::testing::WithParamInterface<CasoTraducao> {};
+
+// Qt's own buttons speak the session's language; a later DBSync in another language replaces
+// the first one's texts.
+TEST_P(TraducaoQtTeste, BotoesPadraoNoIdiomaDaSessao) {
+    const CasoTraducao& c = GetParam();
+    host.sessao({{"*BDE*LANGUAGE", c.idioma, 1}});
+    ::DBSync(nullptr, host.pg(), nullptr);
+    QMessageBox caixa(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    auto texto = [&](QMessageBox::StandardButton b) { return caixa.button(b)->text().remove(u'&'); };
+    EXPECT_EQ(texto(QMessageBox::Yes), QString::fromUtf8(c.sim));
+    EXPECT_EQ(texto(QMessageBox::No), QString::fromUtf8(c.nao));
+    EXPECT_EQ(texto(QMessageBox::Cancel), QString::fromUtf8(c.cancelar));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, TraducaoQtTeste,
+                         ::testing::Values(CasoTraducao{"portugues", "1", "Sim", "Não", "Cancelar"},
+                                           CasoTraducao{"ingles_depois", "3", "Yes", "No", "Cancel"},
+                                           CasoTraducao{"espanhol", "2", "Sí", "No", "Cancelar"},
+                                           CasoTraducao{"invalido_e_portugues", "x", "Sim", "Não", "Cancelar"}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ModuloTeste, SessaoVaziaESegundoDBSyncSemLinhas) {

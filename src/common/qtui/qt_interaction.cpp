@@ -3,11 +3,14 @@
 #include "common/forms/views/execucao_modal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -38,6 +41,30 @@ QString FiltroQt(const QString& filtro) {
     }
     return saida.join(QStringLiteral(";;"));
 }
+
+namespace {
+
+QString& ultimaPasta() {
+    static QString pasta;
+    return pasta;
+}
+
+} // namespace
+
+QString PastaInicialDialogo() {
+    if (!ultimaPasta().isEmpty() && QFileInfo(ultimaPasta()).isDir()) return ultimaPasta();
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documentos.isEmpty() && QFileInfo(documentos).isDir()) return documentos;
+    return QDir::homePath();
+}
+
+void LembraPastaDialogo(const QString& arquivo) {
+    if (arquivo.isEmpty()) return;
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (QFileInfo(pasta).isDir()) ultimaPasta() = pasta;
+}
+
+void EsquecePastaDialogo() { ultimaPasta().clear(); }
 
 QString QtInteraction::tituloDoTipo(MessageKind kind) {
     switch (kind) {
@@ -89,7 +116,8 @@ void QtInteraction::message(MessageKind kind, const QString& text) {
 
 QString QtInteraction::escolheArquivo(bool salvar, const QString& title, const QString& filter,
                                       const QString& folder) {
-    QFileDialog dialogo(janela_, title, folder, FiltroQt(filter));
+    // never the process's own folder: the one named, the last one used or the documents
+    QFileDialog dialogo(janela_, title, folder.isEmpty() ? PastaInicialDialogo() : folder, FiltroQt(filter));
     dialogo.setObjectName(salvar ? kNomeDialogoSalvar : kNomeDialogoAbrir);
     if (salvar) {
         dialogo.setAcceptMode(QFileDialog::AcceptSave);
@@ -101,7 +129,9 @@ QString QtInteraction::escolheArquivo(bool salvar, const QString& title, const Q
     }
     if (forms::ExecutaModal(dialogo) != QDialog::Accepted) return {};
     const QStringList escolhidos = dialogo.selectedFiles();
-    return escolhidos.isEmpty() ? QString() : escolhidos.first();
+    if (escolhidos.isEmpty()) return {};
+    LembraPastaDialogo(escolhidos.first());
+    return escolhidos.first();
 }
 
 QString QtInteraction::chooseOpenFile(const QString& title, const QString& filter,

@@ -26,6 +26,14 @@ inline const QString kNomeDialogoSalvar = QStringLiteral("SaveDialog");
 /// repeated.
 QString FiltroQt(const QString& filtro);
 
+/// Folder a file dialog opens in when its caller names none: the last folder a file was
+/// chosen in (in this process), else the user's documents folder, else the home folder.
+QString PastaInicialDialogo();
+/// Remembers the folder of a chosen file for the next dialog.
+void LembraPastaDialogo(const QString& arquivo);
+/// Forgets it, as a new session starts without one.
+void EsquecePastaDialogo();
+
 class QtInteraction : public UserInteraction {
 public:
     explicit QtInteraction(QWidget* janela = nullptr) : janela_(janela) {}

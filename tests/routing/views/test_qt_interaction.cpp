@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -206,3 +207,47 @@ TEST_F(InteracaoQt, PainelDeProgressoELog) {
 }
 
 } // namespace
+
+// A dialog with no folder of its own never opens in the process's folder: first the user's
+// documents (or home), then wherever the last file was chosen; a folder the caller names wins.
+TEST_F(InteracaoQt, DialogoComecaNosDocumentosOuNaUltimaPasta) {
+    QTemporaryDir casa;
+    ASSERT_TRUE(QDir(casa.path()).mkpath(QStringLiteral("Documentos")));
+    const QByteArray homeAntes = qgetenv("HOME"), xdgAntes = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (casa.path() + QStringLiteral("/.config")).toUtf8());
+    ASSERT_TRUE(QDir(casa.path()).mkpath(QStringLiteral(".config")));
+    {
+        QFile dirs(casa.path() + QStringLiteral("/.config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+    }
+    QTemporaryDir outra;
+    QStringList abertas;
+    QString escolher;
+    executor.acao = [&](QDialog& d) {
+        auto& dialogo = dynamic_cast<QFileDialog&>(d);
+        abertas << QDir(dialogo.directory()).absolutePath();
+        if (escolher.isEmpty()) return int(QDialog::Rejected);
+        escolhe(dialogo, escolher);
+        return int(QDialog::Accepted);
+    };
+    const QString filtro = QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX");
+    // nothing chosen yet in this session: the documents (cancelled: remembers nothing)
+    qtui::EsquecePastaDialogo();
+    EXPECT_EQ(ui.chooseSaveFile(QStringLiteral("Exportar"), filtro), QString());
+    escolher = outra.filePath(QStringLiteral("conferencia.xlsx"));
+    EXPECT_EQ(ui.chooseSaveFile(QStringLiteral("Exportar"), filtro), escolher);
+    escolher.clear();
+    ui.chooseOpenFile(QStringLiteral("Abrir"), filtro);
+    ui.chooseOpenFile(QStringLiteral("Abrir"), filtro, casa.path());  // the caller's folder
+    ASSERT_EQ(abertas.size(), 4);
+    EXPECT_EQ(abertas[0], casa.path() + QStringLiteral("/Documentos"));
+    EXPECT_EQ(abertas[1], casa.path() + QStringLiteral("/Documentos"));
+    EXPECT_EQ(abertas[2], QDir(outra.path()).absolutePath());
+    EXPECT_EQ(abertas[3], QDir(casa.path()).absolutePath());
+    for (const QString& p : abertas) EXPECT_NE(p, QDir::currentPath());
+    qputenv("HOME", homeAntes);
+    if (xdgAntes.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", xdgAntes);
+}
