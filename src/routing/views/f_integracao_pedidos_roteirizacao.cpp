@@ -6,12 +6,14 @@
 #include "common/views/grid_widget.h"
 #include "f_roteirizados_detalhes.h"
 #include "returns/views/f_importacao_rotas.h"
+#include "routing/resumo_lista.h"
 #include "foco_grade.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +42,12 @@ const QString TF_IntegracaoPedidosRoteirizacao::MsgOperacaoIndisponivel = QStrin
 
 namespace {
 
-const QString kEstiloBotao = QStringLiteral("QPushButton { color: #000080; font-weight: bold; padding: 3px 10px; }");
+// a disabled button must look disabled: the navy text is for enabled ones only
+const QString kEstiloBotao = QStringLiteral(
+    "QPushButton { color: #000080; font-weight: bold; padding: 3px 10px; }"
+    " QPushButton:disabled { color: #808080; }");
+const QString kEstiloAcaoRota = QStringLiteral(
+    "QToolButton { color: #000080; font-weight: bold; } QToolButton:disabled { color: #808080; }");
 // an empty date edit shows its minimum date as a blank
 const QDate kDataVazia(1900, 1, 1);
 
@@ -50,9 +57,18 @@ QPushButton* botao(QWidget* pai, const QString& nome, const QString& texto,
     b->setObjectName(nome);
     if (!dica.isEmpty()) b->setToolTip(dica);
     b->setStyleSheet(kEstiloBotao);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, pressed with Space
     b->setAutoDefault(false);
     return b;
+}
+
+// The line under an order list.
+QLabel* resumo(QWidget* pai, const QString& nome) {
+    auto* l = new QLabel(pai);
+    l->setObjectName(nome);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setStyleSheet(QStringLiteral("QLabel { color: #000080; font-weight: bold; padding: 2px 6px; }"));
+    return l;
 }
 
 QFrame* painel(QWidget* pai, const QString& nome) {
@@ -149,11 +165,11 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(const db::Con
     MontaTela();
     interacao_.setPainelProgresso(pnlProgressBar, cxProgressBar, cxLblProgressBar);
 
-    AbreArquivoExterno = [](const QString& caminho) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
-    };
+    AbreUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    AbreArquivoExterno = [this](const QString& caminho) { AbreComProgramaDoSistema(caminho); };
     nucleo_.ganchos.VisualizaImpressao = [this](const grid::Grid& grade) {
-        if (QPrintPreviewDialog* previa = zepra::views::GridPrinter::openPreview(grade, this))
+        if (QPrintPreviewDialog* previa =
+                zepra::views::GridPrinter::openPreview(grade, this, CabecalhoImpressao(grade)))
             previa->setObjectName(QStringLiteral("PrintGridInconsistentes"));
     };
     nucleo_.ganchos.AbreArquivo = [this](const QString& caminho) {
@@ -257,15 +273,21 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
     const QString desmarcarTodos = QStringLiteral("Desmarcar Todos");
     const QString inverterSelecao = QStringLiteral("Inverter Seleção");
     const QString conferenciaExcel = QStringLiteral("Gerar arquivo de Conferência no Excel");
+    // the same captions with their Alt keys (T, D, I, C; "&Imprimir" I on its own page)
+    const QString selecionarTodosAlt = QStringLiteral("Selecionar &Todos");
+    const QString desmarcarTodosAlt = QStringLiteral("&Desmarcar Todos");
+    const QString inverterSelecaoAlt = QStringLiteral("&Inverter Seleção");
+    const QString conferenciaExcelAlt = QStringLiteral("Gerar arquivo de &Conferência no Excel");
 
     // "Pendentes"
     cxGridPendentes = new GridWidget(nucleo_.cxGridPendentesDBTV, tabPedidoPendente);
     cxGridPendentes->setObjectName(QStringLiteral("cxGridPendentes"));
     pnlBotoesSelecao = painel(tabPedidoPendente, QStringLiteral("pnlBotoesSelecao"));
-    b_SelecionarTodos = botao(pnlBotoesSelecao, QStringLiteral("b_SelecionarTodos"), selecionarTodos, selecionarTodos);
-    b_DesmarcarTodos = botao(pnlBotoesSelecao, QStringLiteral("b_DesmarcarTodos"), desmarcarTodos, desmarcarTodos);
-    b_InverterSelecao = botao(pnlBotoesSelecao, QStringLiteral("b_InverterSelecao"), inverterSelecao, inverterSelecao);
-    btnExportaExcel = botao(pnlBotoesSelecao, QStringLiteral("btnExportaExcel"), conferenciaExcel, conferenciaExcel);
+    b_SelecionarTodos = botao(pnlBotoesSelecao, QStringLiteral("b_SelecionarTodos"), selecionarTodosAlt, selecionarTodos);
+    b_DesmarcarTodos = botao(pnlBotoesSelecao, QStringLiteral("b_DesmarcarTodos"), desmarcarTodosAlt, desmarcarTodos);
+    b_InverterSelecao = botao(pnlBotoesSelecao, QStringLiteral("b_InverterSelecao"), inverterSelecaoAlt, inverterSelecao);
+    btnExportaExcel = botao(pnlBotoesSelecao, QStringLiteral("btnExportaExcel"), conferenciaExcelAlt, conferenciaExcel);
+    lblResumoPendentes = resumo(tabPedidoPendente, QStringLiteral("lblResumoPendentes"));
     {
         auto* l = linha(pnlBotoesSelecao);
         l->addWidget(b_SelecionarTodos);
@@ -275,15 +297,17 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
         l->addWidget(btnExportaExcel);
         auto* p = coluna(tabPedidoPendente);
         p->addWidget(cxGridPendentes, 1);
+        p->addWidget(lblResumoPendentes);
         p->addWidget(pnlBotoesSelecao);
     }
 
     // "Inconsistentes"
     pnlBarraInconsistentes = painel(tabPedidosInconsistente, QStringLiteral("pnlBarraInconsistentes"));
-    SpeedButton3 = botao(pnlBarraInconsistentes, QStringLiteral("SpeedButton3"), QStringLiteral("Imprimir"));
+    SpeedButton3 = botao(pnlBarraInconsistentes, QStringLiteral("SpeedButton3"), QStringLiteral("&Imprimir"));
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cxGridInconsistentes = new GridWidget(nucleo_.cxGridInsocnsistentesDBTV, tabPedidosInconsistente);
     cxGridInconsistentes->setObjectName(QStringLiteral("cxGridInconsistentes"));
+    lblResumoInconsistentes = resumo(tabPedidosInconsistente, QStringLiteral("lblResumoInconsistentes"));
     {
         auto* l = linha(pnlBarraInconsistentes);
         l->addWidget(SpeedButton3);
@@ -291,6 +315,7 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
         auto* p = coluna(tabPedidosInconsistente);
         p->addWidget(pnlBarraInconsistentes);
         p->addWidget(cxGridInconsistentes, 1);
+        p->addWidget(lblResumoInconsistentes);
     }
 
     // "Enviados"
@@ -298,12 +323,13 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
     cxGridEnviados->setObjectName(QStringLiteral("cxGridEnviados"));
     pnlBotoesSelecaoEnviados = painel(tabPedidoEnviado, QStringLiteral("pnlBotoesSelecaoEnviados"));
     b_SelecionarTodosEnviados = botao(pnlBotoesSelecaoEnviados, QStringLiteral("b_SelecionarTodosEnviados"),
-                                      selecionarTodos, selecionarTodos);
+                                      selecionarTodosAlt, selecionarTodos);
     b_DesmarcarTodosEnviados = botao(pnlBotoesSelecaoEnviados, QStringLiteral("b_DesmarcarTodosEnviados"),
-                                     desmarcarTodos, desmarcarTodos);
+                                     desmarcarTodosAlt, desmarcarTodos);
     b_InverterSelecaoEnviados = botao(pnlBotoesSelecaoEnviados, QStringLiteral("b_InverterSelecaoEnviados"),
-                                      inverterSelecao, inverterSelecao);
-    SpeedButton1 = botao(pnlBotoesSelecaoEnviados, QStringLiteral("SpeedButton1"), conferenciaExcel, conferenciaExcel);
+                                      inverterSelecaoAlt, inverterSelecao);
+    SpeedButton1 = botao(pnlBotoesSelecaoEnviados, QStringLiteral("SpeedButton1"), conferenciaExcelAlt, conferenciaExcel);
+    lblResumoEnviados = resumo(tabPedidoEnviado, QStringLiteral("lblResumoEnviados"));
     {
         auto* l = linha(pnlBotoesSelecaoEnviados);
         l->addWidget(b_SelecionarTodosEnviados);
@@ -313,6 +339,7 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
         l->addWidget(SpeedButton1);
         auto* p = coluna(tabPedidoEnviado);
         p->addWidget(cxGridEnviados, 1);
+        p->addWidget(lblResumoEnviados);
         p->addWidget(pnlBotoesSelecaoEnviados);
     }
 
@@ -327,7 +354,7 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: #000080; font-weight: bold; }"));
+        b->setStyleSheet(kEstiloAcaoRota);
         return b;
     };
     btnDetalhesRota = acaoRota(QStringLiteral("btnDetalhesRota"), QStringLiteral("Detalhes"),
@@ -369,9 +396,9 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
         grade = new GridWidget(definicao, pag);
         grade->setObjectName(QStringLiteral("cxGrid") + sufixo);
         auto* rodape = painel(pag, QStringLiteral("pnlBotoesSelecao") + sufixo);
-        todos = botao(rodape, QStringLiteral("btnSelecionarTodos") + sufixo, selecionarTodos, selecionarTodos);
-        nenhum = botao(rodape, QStringLiteral("btnDesmarcarTodos") + sufixo, desmarcarTodos, desmarcarTodos);
-        inverte = botao(rodape, QStringLiteral("btnInverterSelecao") + sufixo, inverterSelecao, inverterSelecao);
+        todos = botao(rodape, QStringLiteral("btnSelecionarTodos") + sufixo, selecionarTodosAlt, selecionarTodos);
+        nenhum = botao(rodape, QStringLiteral("btnDesmarcarTodos") + sufixo, desmarcarTodosAlt, desmarcarTodos);
+        inverte = botao(rodape, QStringLiteral("btnInverterSelecao") + sufixo, inverterSelecaoAlt, inverterSelecao);
         auto* lr = linha(rodape);
         lr->addWidget(todos);
         lr->addWidget(nenhum);
@@ -518,6 +545,12 @@ void TF_IntegracaoPedidosRoteirizacao::LigaEventos() {
         nucleo_.btnExcluirRotaClick();
     });
     clique(btnVisualizarArq, [&n] { n.btnVisualizarArqClick(); });
+
+    // the lines under the order lists follow every tick, filter and search
+    for (GridWidget* g : {cxGridPendentes, cxGridInconsistentes, cxGridEnviados}) {
+        connect(g, &GridWidget::tickToggled, this, [this] { AtualizaResumos(); });
+        connect(g, &GridWidget::viewChanged, this, [this] { AtualizaResumos(); });
+    }
 
     // a return row drawn selected decides whether its file can be opened
     connect(cxGridRota, &GridWidget::currentRowChanged, this, [this](long linha) {
@@ -687,6 +720,39 @@ void TF_IntegracaoPedidosRoteirizacao::SincronizaUmaVez() {
     for (GridWidget* g : {cxGridPendentes, cxGridInconsistentes, cxGridEnviados, cxGridRota,
                           cxGridProdutos, cxGridVeiculos, cxGridCargaClientes})
         SincronizaGrade(*g);
+    AtualizaResumos();
+}
+
+zepra::views::GridPrinter::Heading TF_IntegracaoPedidosRoteirizacao::CabecalhoImpressao(
+    const grid::Grid& grade) const {
+    zepra::views::GridPrinter::Heading cabecalho;
+    cabecalho.title = QStringLiteral("Pedidos Inconsistentes");
+    cabecalho.lines << QStringLiteral("Empresa: %1").arg(cmbEmpresa->currentText().trimmed());
+    const db::Params& p = grade.dataset().params();
+    if (p.contains("DATA_INICIAL") && p.contains("DATA_FINAL"))
+        cabecalho.lines << QStringLiteral("Período: %1 a %2")
+                               .arg(p.get("DATA_INICIAL").toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                    p.get("DATA_FINAL").toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    return cabecalho;
+}
+
+QString TF_IntegracaoPedidosRoteirizacao::TextoResumo(const GridWidget& grade) const {
+    if (!grade.grid()) return {};
+    return routing::TextoResumo(routing::ResumeLista(*grade.grid()), grade.grid()->formatSettings());
+}
+
+void TF_IntegracaoPedidosRoteirizacao::AtualizaResumos() {
+    lblResumoPendentes->setText(TextoResumo(*cxGridPendentes));
+    lblResumoInconsistentes->setText(TextoResumo(*cxGridInconsistentes));
+    lblResumoEnviados->setText(TextoResumo(*cxGridEnviados));
+}
+
+void TF_IntegracaoPedidosRoteirizacao::AbreComProgramaDoSistema(const QString& caminho) {
+    if (AbreUrl && AbreUrl(QUrl::fromLocalFile(caminho))) return;
+    interacao_.message(MessageKind::Error,
+                       QStringLiteral("Não foi possível abrir o arquivo \"%1\": nenhum programa do sistema "
+                                      "o abriu. O arquivo continua nessa pasta para ser aberto à mão.")
+                           .arg(QDir::toNativeSeparators(caminho)));
 }
 
 void TF_IntegracaoPedidosRoteirizacao::SincronizaGrade(GridWidget& grade) {

@@ -5,6 +5,7 @@
 #include "common/db/connection.h"
 #include "common/forms/views/global_form5.h"
 #include "common/qtui/qt_interaction.h"
+#include "common/views/grid_printer.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QUrl;
 
 namespace zepra::views {
 class GridWidget;
@@ -76,6 +78,10 @@ public:
     QWidget* tabPedidoRoteirizado;
 
     zepra::views::GridWidget* cxGridPendentes;
+    /// Under each order list: its orders, the ticked ones and their weight, volumes and value.
+    QLabel* lblResumoPendentes;
+    QLabel* lblResumoInconsistentes;
+    QLabel* lblResumoEnviados;
     QFrame* pnlBotoesSelecao;
     QPushButton* b_SelecionarTodos;
     QPushButton* b_DesmarcarTodos;
@@ -131,8 +137,18 @@ public:
     /// The route details window, created with this window and living as long as it.
     TF_RoteirizadosDetalhes* F_RoteirizadosDetalhes;
 
-    /// How a stored return file is opened: by default the desktop's program for its type.
+    /// How a stored return file is opened: by default AbreComProgramaDoSistema.
     std::function<void(const QString& caminho)> AbreArquivoExterno;
+    /// Hands a file to the desktop's program for its type (QDesktopServices by default);
+    /// false when none took it.
+    std::function<bool(const QUrl& arquivo)> AbreUrl;
+    /// Opens the file with the desktop's program; tells the user when that is not possible.
+    void AbreComProgramaDoSistema(const QString& caminho);
+    /// What heads the printed pages of a list: the page, the company shown and the period the
+    /// list was searched for.
+    zepra::views::GridPrinter::Heading CabecalhoImpressao(const grid::Grid& grade) const;
+    /// Text of the line under an order list's grid (what the labels show).
+    QString TextoResumo(const zepra::views::GridWidget& grade) const;
 
     /// The core's show handler, then the controls follow its state.
     void FormShow() override;
@@ -171,6 +187,7 @@ private:
     void Executa(F&& corpo);
     void OperacaoIndisponivel();
     void MostraInconsistencias(const QModelIndex& indice);
+    void AtualizaResumos();
 };
 
 } // namespace zepra::routing::views

@@ -28,12 +28,16 @@
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QImage>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <numeric>
@@ -817,6 +821,214 @@ TEST_F(JanelaDemo, InconsistenciasNumPopup) {
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(memo->window()->width(), 800);
     memo->window()->close();
+}
+
+
+// ---- what the user reads under the lists, the keyboard, disabled looks, files that won't open ----
+
+/// A number as the module's format writes it ("1.234,50").
+QString br(double v, int casas) {
+    QString s = QString::number(std::abs(v), 'f', casas);
+    QString inteira = s.section(u'.', 0, 0), fracao = casas ? s.section(u'.', 1, 1) : QString();
+    for (qsizetype i = inteira.size() - 3; i > 0; i -= 3) inteira.insert(i, u'.');
+    return (v < 0 ? QStringLiteral("-") : QString()) + inteira + (casas ? u',' + fracao : QString());
+}
+
+/// The totals the line must show for some orders of a list, added up here from their rows.
+QString totaisEsperados(const db::Dataset& d, const std::vector<long long>& pedidos) {
+    double peso = 0, volumes = 0;
+    long long centavos = 0;
+    for (size_t r = 0; r < d.rowCount(); ++r)
+        if (std::find(pedidos.begin(), pedidos.end(), d.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong()) !=
+            pedidos.end()) {
+            peso += d.value(r, QStringLiteral("TOTAL_PESO")).toDouble();
+            volumes += d.value(r, QStringLiteral("TOTAL_QTDE")).toDouble();
+            centavos += std::llround(d.value(r, QStringLiteral("VALOR_TOTAL")).toDouble() * 100);
+        }
+    return QStringLiteral("peso %1 kg · %2 volumes · valor R$ %3")
+        .arg(br(peso, 2), br(volumes, 0), br(centavos / 100.0, 2));
+}
+
+TEST_F(JanelaDemo, ResumoSobAsListasSegueAsMarcas) {
+    auto& j = abre(3);
+    EXPECT_TRUE(j.lblResumoPendentes->text().isEmpty());  // nothing searched yet
+    localiza(j.tabPedidoPendente);
+    const db::Dataset& d = j.Nucleo().Q_Pedidos;
+    const size_t n = d.rowCount();
+    ASSERT_GE(n, 3u);
+    EXPECT_EQ(j.lblResumoPendentes->text(),
+              QStringLiteral("%1 pedidos · 0 marcados: peso 0,00 kg · 0 volumes · valor R$ 0,00").arg(n));
+
+    // each tick shows at once
+    const long long a = d.value(0, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong();
+    const long long b = d.value(2, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong();
+    marca(*j.cxGridPendentes, a);
+    EXPECT_EQ(j.lblResumoPendentes->text(),
+              QStringLiteral("%1 pedidos · 1 marcado: ").arg(n) + totaisEsperados(d, {a}));
+    marca(*j.cxGridPendentes, b);
+    EXPECT_EQ(j.lblResumoPendentes->text(),
+              QStringLiteral("%1 pedidos · 2 marcados: ").arg(n) + totaisEsperados(d, {a, b}));
+    test::salvaTela(j, QStringLiteral("roteirizacao_resumo_marcados"));
+
+    // a filter shows how many rows are on screen; the ticked ones still count (they are sent)
+    j.cxGridPendentes->setFilterText(QStringLiteral("SEQUENCIAL_PEDIDO"), QString::number(b));
+    test::Processa();
+    EXPECT_EQ(j.lblResumoPendentes->text(),
+              QStringLiteral("%1 pedidos (1 na tela) · 2 marcados: ").arg(n) + totaisEsperados(d, {a, b}));
+    j.cxGridPendentes->clearFilter();
+    test::Processa();
+
+    // the tick buttons too
+    j.b_SelecionarTodos->click();
+    test::Processa();
+    std::vector<long long> todos;
+    for (size_t r = 0; r < n; ++r) todos.push_back(d.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong());
+    EXPECT_EQ(j.lblResumoPendentes->text(),
+              QStringLiteral("%1 pedidos · %1 marcados: ").arg(n) + totaisEsperados(d, todos));
+    j.b_DesmarcarTodos->click();
+    test::Processa();
+    EXPECT_TRUE(j.lblResumoPendentes->text().contains(QStringLiteral(" · 0 marcados: peso 0,00 kg")))
+        << j.lblResumoPendentes->text().toStdString();
+}
+
+TEST_F(JanelaDemo, ResumoDosInconsistentesEEnviados) {
+    auto& j = abre(1);
+    localiza(j.tabPedidosInconsistente);
+    const db::Dataset& inc = j.Nucleo().Q_PedidosInconsistente;
+    ASSERT_GT(inc.rowCount(), 0u);
+    std::vector<long long> todos;
+    for (size_t r = 0; r < inc.rowCount(); ++r)
+        todos.push_back(inc.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong());
+    // no ticks there: the totals are the whole list's
+    EXPECT_EQ(j.lblResumoInconsistentes->text(),
+              QStringLiteral("%1 %2: ").arg(inc.rowCount()).arg(inc.rowCount() == 1 ? "pedido" : "pedidos") +
+                  totaisEsperados(inc, todos));
+
+    localiza(j.tabPedidoEnviado);
+    const db::Dataset& env = j.Nucleo().Q_PedidosEnviados;
+    ASSERT_GT(env.rowCount(), 0u);
+    const long long p = env.value(0, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong();
+    marca(*j.cxGridEnviados, p);
+    EXPECT_TRUE(j.lblResumoEnviados->text().endsWith(QStringLiteral(" · 1 marcado: ") + totaisEsperados(env, {p})))
+        << j.lblResumoEnviados->text().toStdString();
+}
+
+struct CasoAtalho {
+    const char* nome;
+    const char* botao;   ///< object name
+    const char* pagina;  ///< order page it lives on
+    Qt::Key tecla;       ///< with Alt
+};
+
+class AtalhoTeste : public JanelaDemo, public ::testing::WithParamInterface<CasoAtalho> {};
+
+TEST_P(AtalhoTeste, BotaoComFocoEAlt) {
+    const CasoAtalho& c = GetParam();
+    auto& j = abre(3);
+    auto* pagina = j.findChild<QWidget*>(QString::fromUtf8(c.pagina));
+    ASSERT_NE(pagina, nullptr);
+    localiza(pagina);
+    auto* b = j.findChild<QPushButton*>(QString::fromUtf8(c.botao));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << "Tab reaches it";
+    acaoJanela = [](QDialog&) { return QDialog::Rejected; };  // a file dialog or a preview: cancelled
+    respostas = {false};
+    QSignalSpy cliques(b, &QAbstractButton::clicked);
+    // the keys go to the active window, as the user's do
+    j.activateWindow();
+    QApplication::setActiveWindow(&j);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    QTest::keyClick(&j, c.tecla, Qt::AltModifier);
+    // a shortcut presses the button as a click does, animated: the click comes a moment later
+    if (cliques.isEmpty()) cliques.wait(5000);
+    test::Processa();
+    EXPECT_EQ(cliques.count(), 1) << b->text().toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) previa->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Botoes, AtalhoTeste,
+    ::testing::Values(CasoAtalho{"selecionar_todos", "b_SelecionarTodos", "tabPedidoPendente", Qt::Key_T},
+                      CasoAtalho{"desmarcar_todos", "b_DesmarcarTodos", "tabPedidoPendente", Qt::Key_D},
+                      CasoAtalho{"inverter", "b_InverterSelecao", "tabPedidoPendente", Qt::Key_I},
+                      CasoAtalho{"conferencia_excel", "btnExportaExcel", "tabPedidoPendente", Qt::Key_C},
+                      CasoAtalho{"selecionar_enviados", "b_SelecionarTodosEnviados", "tabPedidoEnviado", Qt::Key_T},
+                      CasoAtalho{"conferencia_enviados", "SpeedButton1", "tabPedidoEnviado", Qt::Key_C},
+                      CasoAtalho{"imprimir", "SpeedButton3", "tabPedidosInconsistente", Qt::Key_I}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+/// Pixels of the button's text in the enabled navy (the icon on its left is left out).
+int pixelsAzulMarinho(QToolButton& b) {
+    const QImage img = b.grab().toImage();
+    const int inicio = b.iconSize().width() + 4;
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = inicio; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.blue() >= 100 && c.red() <= 40 && c.green() <= 40) ++n;
+        }
+    return n;
+}
+
+TEST_F(JanelaDemo, BotaoArquivoDesabilitadoApareceCinza) {
+    auto& j = abre(3);
+    localiza(j.tabPedidoRoteirizado);
+    // return 2 has no stored file
+    clicaLinha(*j.cxGridRota, linhaDoValor(j.Nucleo().qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), 2));
+    ASSERT_FALSE(j.btnVisualizarArq->isEnabled());
+    EXPECT_EQ(pixelsAzulMarinho(*j.btnVisualizarArq), 0) << "a disabled button drawn in the enabled navy";
+    j.btnVisualizarArq->setEnabled(true);
+    EXPECT_GT(pixelsAzulMarinho(*j.btnVisualizarArq), 0);
+}
+
+TEST_F(JanelaDemo, ArquivoQueNenhumProgramaAbreAvisa) {
+    auto& j = abre(3);
+    QTemporaryDir pasta;
+    j.Nucleo().PastaTemporaria = pasta.path();
+    std::vector<QUrl> pedidos;
+    j.AbreUrl = [&](const QUrl& u) {
+        pedidos.push_back(u);
+        return false;
+    };
+    j.AbreArquivoExterno = [&j](const QString& c) { j.AbreComProgramaDoSistema(c); };
+    localiza(j.tabPedidoRoteirizado);
+    clicaLinha(*j.cxGridRota, linhaDoValor(j.Nucleo().qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), 1));
+    ASSERT_TRUE(j.btnVisualizarArq->isEnabled());
+    j.btnVisualizarArq->click();
+    test::Processa();
+    const QString arquivo = pasta.filePath(QStringLiteral("RETORNO_PATHFIND_DEMO.txt"));
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0], QUrl::fromLocalFile(arquivo));
+    ASSERT_EQ(executor.exibidas.size(), 1u);
+    EXPECT_EQ(executor.exibidas[0].titulo, QStringLiteral("Erro"));
+    EXPECT_TRUE(executor.exibidas[0].texto.startsWith(QStringLiteral("Não foi possível abrir o arquivo \"%1\"").arg(arquivo)))
+        << executor.exibidas[0].texto.toStdString();
+}
+
+TEST_F(JanelaDemo, ImpressaoComTituloEmpresaPeriodoEPaginas) {
+    auto& j = abre(1);
+    localiza(j.tabPedidosInconsistente);
+    ASSERT_GT(j.cxGridInconsistentes->model()->rowCount(), 0);
+    j.SpeedButton3->click();
+    test::Processa();
+    auto* previa = j.findChild<QPrintPreviewDialog*>(QStringLiteral("PrintGridInconsistentes"));
+    ASSERT_NE(previa, nullptr);
+    EXPECT_EQ(previa->windowTitle(), QStringLiteral("Visualizar Impressão"));
+    // what heads the pages: the page, the company shown and the period searched
+    const QDate de = j.Nucleo().estado.edtDataInicial, ate = j.Nucleo().estado.edtDataFinal;
+    const auto h = j.CabecalhoImpressao(j.Nucleo().cxGridInsocnsistentesDBTV);
+    EXPECT_EQ(h.title, QStringLiteral("Pedidos Inconsistentes"));
+    EXPECT_EQ(h.lines, (QStringList{QStringLiteral("Empresa: ") + j.cmbEmpresa->currentText().trimmed(),
+                                    QStringLiteral("Período: %1 a %2")
+                                        .arg(de.toString(QStringLiteral("dd/MM/yyyy")),
+                                             ate.toString(QStringLiteral("dd/MM/yyyy")))}));
+    EXPECT_TRUE(h.lines[0].contains(QStringLiteral("ZEPRA ALIMENTOS S.A."))) << h.lines[0].toStdString();
+    // a period edited after the search is not the list's
+    j.edtDataInicial->setDate(de.addDays(-5));
+    EXPECT_EQ(j.CabecalhoImpressao(j.Nucleo().cxGridInsocnsistentesDBTV).lines[1], h.lines[1]);
+    test::salvaTela(*previa, QStringLiteral("impressao_inconsistentes"));
+    previa->close();
 }
 
 } // namespace

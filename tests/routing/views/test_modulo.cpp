@@ -2,7 +2,6 @@
 // loaded, DBSync adopts the host's connection, Ex_F_IntegracaoPedidosRoteirizacao opens it.
 #include "common/forms/aplicacao_teste.h"
 #include "common/forms/executor_gravador.h"
-#include "common/forms/aplicacao_teste.h"
 #include "common/views/grid_table_model.h"
 #include "common/views/grid_widget.h"
 #include "demo_teste.h"
