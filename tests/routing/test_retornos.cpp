@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
+#include <string>
+
 using namespace zepra;
 using routing::PaginaPedidos;
 using routing::TF_IntegracaoPedidosRoteirizacao;
@@ -225,7 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoArquivo{"..", ""},
                       CasoArquivo{".", ""},
                       CasoArquivo{"", ""},
-                      CasoArquivo{"pasta/", ""}));
+                      CasoArquivo{"pasta/", ""}),
+    [](const auto& info) {
+                             // the case's own text, made a test name
+                             std::string n = "c" + std::to_string(info.index) + "_";
+                             for (const char ch : std::string(info.param.nomeArquivo))
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n;
+                         });
 
 TEST_F(Retornos, ArquivoNuloNaoFazNada) {
     auto j = janelaComRetornos();

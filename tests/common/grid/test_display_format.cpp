@@ -7,6 +7,9 @@
 
 #include <ostream>
 
+#include <cctype>
+#include <string>
+
 using namespace zepra::grid;
 
 namespace {
@@ -146,7 +149,14 @@ INSTANTIATE_TEST_SUITE_P(Masks, ExcelFormatTest,
                                            ExcelCase{"Total:,0", "\"Total:\"#,##0"},
                                            ExcelCase{"000000000.000000", "000000000.000000"},
                                            ExcelCase{"#,##0.00;(#,##0.00)", "#,##0.00;\"(\"#,##0.00\")\""},
-                                           ExcelCase{"0.00;-0.00;'zero'", "0.00;\"-\"0.00;\"zero\""}));
+                                           ExcelCase{"0.00;-0.00;'zero'", "0.00;\"-\"0.00;\"zero\""}),
+                         [](const auto& info) {
+                             // the case's own text, made a test name
+                             std::string n = "c" + std::to_string(info.index) + "_";
+                             for (const char ch : std::string(info.param.mask))
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n;
+                         });
 
 TEST(ExcelDateFormat, DelphiMasksToExcel) {
     EXPECT_EQ(excelDateFormat(u"dd/mm/yyyy"), "dd/mm/yyyy");

@@ -164,7 +164,8 @@ TEST_P(HttpStatus, EveryStatusComesBackAsAnAnswer) {
     EXPECT_THROW(o.error(), std::logic_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codigos, HttpStatus, ::testing::Values(200, 201, 202, 204, 400, 401, 404, 415, 500, 503));
+INSTANTIATE_TEST_SUITE_P(Codigos, HttpStatus, ::testing::Values(200, 201, 202, 204, 400, 401, 404, 415, 500, 503),
+                         [](const auto& info) { return "http_" + std::to_string(info.param); });
 
 TEST_F(Http, AnswerHeadersAreKeptInOrder) {
     RespostaFake f = resposta(201, "{}");

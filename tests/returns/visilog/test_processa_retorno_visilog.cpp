@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
+#include <string>
+
 using namespace zepra::returns::visilog;
 using zepra::fakes::FakeVisilog;
 using zepra::fakes::RespostaVisilog;
@@ -98,7 +101,14 @@ TEST_P(SemRotas, AvisoENadaImportado) {
     EXPECT_EQ(janelasMostradas, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Respostas, SemRotas, ::testing::Values("[]", "T?[]", "T1[]"));
+INSTANTIATE_TEST_SUITE_P(Respostas, SemRotas, ::testing::Values("[]", "T?[]", "T1[]"),
+                         [](const auto& info) {
+                             // the case's own text, made a test name
+                             std::string n = "c" + std::to_string(info.index) + "_";
+                             for (const char ch : std::string(info.param))
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n;
+                         });
 
 TEST_F(RetornoVisilog, PeriodoSemRotasNoServicoDeDemonstracao) {
     janela->estado.edtDataInicial = QDate(2001, 1, 1);
