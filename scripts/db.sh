@@ -3,6 +3,7 @@
 #   db.sh create NAME        empty ERP schema (db/schema/*.sql in name order)
 #   db.sh template           (re)build the template database the tests clone
 #   db.sh demo [NAME]        schema plus the demo data set (default: $PGDATABASE)
+#   db.sh pastas [NAME]      creates the export folders the companies' parameters name
 #   db.sh bench NAME N M     schema plus N generated orders of M items each
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -21,6 +22,20 @@ load_schema() {
   done
 }
 
+# "&Gerar" writes into each company's CAMINHO_GRAVACAO_ARQUIVO_EXP: on a fresh machine the
+# demo's folders must exist (only absolute paths; nothing is removed)
+make_folders() {
+  local pasta
+  while IFS= read -r pasta; do
+    case "$pasta" in
+      /*) mkdir -p -- "$pasta" ;;
+      ?*) echo "db.sh: pasta de exportação ignorada (não é absoluta): $pasta" >&2 ;;
+    esac
+  done < <("${PSQL[@]}" -d "$1" -At -c \
+    "SELECT DISTINCT caminho_gravacao_arquivo_exp FROM zepra_ven.parametros
+      WHERE caminho_gravacao_arquivo_exp IS NOT NULL ORDER BY 1")
+}
+
 case "${1:-}" in
   create) drop_create "$2"; load_schema "$2" ;;
   template)
@@ -33,11 +48,13 @@ case "${1:-}" in
     for f in "$ROOT"/db/demo/*.sql; do
       [ -e "$f" ] || continue
       "${PSQL[@]}" -d "$name" -1 -f "$f" >/dev/null
-    done ;;
+    done
+    make_folders "$name" ;;
+  pastas) make_folders "${2:-$PGDATABASE}" ;;
   bench)
     name="$2"; n="$3"; m="${4:-5}"
     drop_create "$name"; load_schema "$name"
     "${PSQL[@]}" -d "$name" -f "$ROOT/db/bench/gerador.sql" >/dev/null
     "${PSQL[@]}" -d "$name" -c "SELECT zepra_bench.gerar($n, $m)" -c "VACUUM ANALYZE" ;;
-  *) sed -n '2,7p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,8p' "$0" >&2; exit 2 ;;
 esac

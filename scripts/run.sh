@@ -23,6 +23,8 @@ source scripts/env.sh
 if [ "$novo" = 1 ] || ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = '$PGDATABASE'" | grep -q 1; then
   bash scripts/db.sh demo "$PGDATABASE"
 fi
+# a kept demo's export folders may have gone with /tmp
+bash scripts/db.sh pastas "$PGDATABASE"
 # the demo's installation settings (the Visilog service's address and account), kept when edited
 [ -f build/zepra.ini ] || cp db/demo/zepra.ini build/zepra.ini
 # the demo's fake platform servers (NF-e manager service, Visilog, Pathfind, Trafegus, Ravex)
