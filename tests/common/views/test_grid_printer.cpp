@@ -204,9 +204,18 @@ INSTANTIATE_TEST_SUITE_P(Casos, ImpressaoLarga,
 TEST(GridPrinter, PreviewOfALongListForAPerson) {
     db::Dataset data;
     manyOrders(data, 200);
+    const char* clientes[] = {"SUPERMERCADO SÃO JOÃO LTDA", "PADARIA PÃO & CIA LTDA", "AÇOUGUE IRMÃOS GONÇALVES LTDA ME",
+                              "DISTRIBUIDORA ÑANDÚ IMPORTACIÓN S.A.", "EMPÓRIO ÔMEGA COMÉRCIO DE ALIMENTOS LTDA"};
+    for (size_t r = 0; r < data.rowCount(); ++r) {
+        data.setValue(r, "RAZAO_SOCIAL", QString::fromUtf8(clientes[r % 5]));
+        data.setValue(r, "DATA_ENTREGA", QDateTime(QDate(2026, 12, 1).addDays(int(r % 28)), QTime(0, 0)));
+    }
     grid::Grid g(data, testdata::ordersGrid());
     QPrintPreviewDialog* dialog = GridPrinter::openPreview(
-        g, nullptr, {QStringLiteral("Pedidos Inconsistentes"), {QStringLiteral("Empresa: 3 - ZEPRA PATHFIND")}, {}});
+        g, nullptr, {QStringLiteral("Pedidos Inconsistentes"),
+                   {QStringLiteral("Empresa: 03 - ZEPRA ALIMENTOS S.A. - FILIAL CAMPINAS"),
+                    QStringLiteral("Período: 01/12/2026 a 31/12/2026")},
+                   {}});
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Visualizar Impressão"));
     dialog->resize(1200, 800);
