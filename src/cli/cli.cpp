@@ -85,6 +85,7 @@ const std::vector<Command>& commands() {
         comandoImportarRetorno(),
         comandoDesfazerRetorno(),
         comandoCargaInicial(),
+        comandoMonitoramento(),
     };
     return list;
 }

@@ -3,6 +3,7 @@
 #include "localizar.h"
 
 #include "common/grid/grid.h"
+#include "monitoring/integracao_monitoramento_viagens.h"
 #include "monitoring/log_integracao.h"
 #include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
@@ -129,6 +130,64 @@ int logIntegracao(Context& ctx) {
     imprimeGrid(grade, std::cout, csv);
     std::cout.flush();
     return kSaidaSucesso;
+}
+
+int monitoramento(Context& ctx) {
+    if (ctx.args.isEmpty() || ctx.args.front().startsWith(QLatin1String("--")))
+        throw UsageError("monitoramento precisa da operação: envia, resolve, cancela ou cancela-rota");
+    const QString operacao = ctx.args.takeFirst().trimmed().toLower();
+    const bool rota = operacao == QLatin1String("cancela-rota");
+    if (!rota && operacao != QLatin1String("envia") && operacao != QLatin1String("resolve") &&
+        operacao != QLatin1String("cancela"))
+        throw UsageError("operação de monitoramento desconhecida: " + terminalText(operacao) +
+                         " (envia, resolve, cancela ou cancela-rota)");
+    const auto romaneio = takeOption(ctx.args, "romaneio");
+    const auto retorno = takeOption(ctx.args, "retorno");
+    requireNoMoreArgs(ctx, "monitoramento");
+    if (rota && !retorno) throw UsageError("monitoramento cancela-rota precisa de --retorno N");
+    if (!rota && !romaneio) throw UsageError("monitoramento " + operacao.toStdString() + " precisa de --romaneio N");
+    if (rota && romaneio) throw UsageError("--romaneio não se aplica a cancela-rota");
+    if (!rota && retorno) throw UsageError("--retorno só se aplica a cancela-rota");
+
+    monitoring::TF_IntegracaoMonitoramentoViagens janela(ctx.conn, ctx.ui);
+    janela.vCodigoEmpresa = requireEmpresa(ctx);
+    if (rota)
+        janela.vidRetornoRoteirizador = static_cast<double>(numeroPositivo(*retorno, "retorno"));
+    else
+        janela.vSequencialRomaneio = static_cast<double>(numeroPositivo(*romaneio, "romaneio"));
+    janela.FormShow();
+    if (operacao == QLatin1String("envia")) {
+        janela.btn_EnviaClick();
+    } else if (operacao == QLatin1String("resolve")) {
+        janela.btnCorrigeClick();
+    } else if (operacao == QLatin1String("cancela")) {
+        const size_t antes = janela.memoRetorno().size();
+        janela.btnCancelaClick();
+        if (janela.memoRetorno().size() == antes) {
+            std::cerr << "Cancelamento não confirmado: nada foi feito\n";
+            return kSaidaFalha;
+        }
+    } else {
+        janela.btnCancelaRotaClick();
+    }
+    return janela.HouveErro() ? kSaidaFalha : kSaidaSucesso;
+}
+
+Command comandoMonitoramento() {
+    return {"monitoramento",
+            "move um romaneio pela plataforma de monitoramento (Envia, Resolve, Cancela) ou cancela uma rota do Ravex",
+            "envia|resolve|cancela --romaneio N | cancela-rota --retorno N",
+            {{"envia --romaneio N", "o \"Envia\" da janela de monitoramento para o romaneio N da empresa"},
+             {"resolve --romaneio N", "o \"Resolve\": retoma o passo seguinte ao último que deu certo"},
+             {"cancela --romaneio N", "o \"Cancela\", depois da pergunta de confirmação (--sim responde Sim)"},
+             {"cancela-rota --retorno N", "cancela no Ravex a rota N e seus pedidos"}},
+            "A plataforma é a do layout de integração da empresa 1 (LAYOUT_INTEGRACAO: P Pathfind,\n"
+            "T Trafegus, X Ravex), como na janela. As linhas de progresso vão para stderr; cada\n"
+            "chamada fica no log de integração (log-integracao).",
+            exitCodes("a operação terminou sem linha vermelha",
+                      "uma verificação ou chamada falhou (linha vermelha, o motivo nela e no log de "
+                      "integração), ou o cancelamento não foi confirmado"),
+            monitoramento};
 }
 
 Command comandoLogIntegracao() {

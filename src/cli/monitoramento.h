@@ -22,4 +22,13 @@ int logIntegracao(Context& ctx);
 /// Its description for the command line.
 Command comandoLogIntegracao();
 
+/// roteirizacao [--empresa N] [--sim] monitoramento envia|resolve|cancela --romaneio N
+/// roteirizacao [--empresa N] monitoramento cancela-rota --retorno N
+/// The manifest operations of the trip-monitoring window on the platform of company 1's
+/// monitoring layout (Pathfind, Trafegus or Ravex). Prints the progress lines; exit 0 when no
+/// red line was written, 1 otherwise (also when Cancela was not confirmed).
+int monitoramento(Context& ctx);
+/// Its description for the command line.
+Command comandoMonitoramento();
+
 } // namespace zepra::cli

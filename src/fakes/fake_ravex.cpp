@@ -166,7 +166,11 @@ const Caminho kCaminhos[] = {
     {"enviarVeiculo", "POST", "/api/v1/veiculos"},
     {"obterRotas", "GET", "/api/v1/rotas"},
     {"obterItensRota", "GET", "/api/v1/rotas/*"},
+    {"cancelarRota", "PUT", "/api/v1/roteiros/*"},
+    {"cancelarPedido", "PUT", "/api/v1/roteiros/*"},
 };
+
+const std::regex kRoteiro(R"(/api/v1/roteiros/([^/]+)(/pedidos)?/cancelar)");
 
 const Caminho* CaminhoDe(const std::string& recurso) {
     for (const Caminho& c : kCaminhos)
@@ -199,6 +203,11 @@ int FakeRavex::inicia(int porta) { return servidor_.inicia(porta); }
 void FakeRavex::para() { servidor_.para(); }
 
 std::string FakeRavex::Recurso(const std::string& metodo, const std::string& caminho) {
+    if (metodo == "PUT" && caminho.rfind("/api/v1/roteiros/", 0) == 0) {
+        std::smatch m;
+        if (!std::regex_match(caminho, m, kRoteiro)) return {};
+        return m[2].matched ? "cancelarPedido" : "cancelarRota";
+    }
     for (const Caminho& c : kCaminhos)
         if (metodo == c.metodo && CaminhoCombina(c.padrao, caminho)) return c.recurso;
     return {};
@@ -393,11 +402,53 @@ void FakeRavex::configuraRotas() {
         }
         return Recusa(404, "Rota " + id + " não encontrada");
     }));
+
+    // route and route-order cancellations: a numeric route id, an empty JSON object as body
+    servidor_.manipula("PUT", "/api/v1/roteiros/*", protegido([this](const RequisicaoGravada& req) {
+        const std::string recurso = Recurso(req.metodo, req.caminho);
+        if (recurso.empty()) return Recusa(404, "recurso inexistente");
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto& fila = scriptsProprios_[recurso];
+            if (!fila.empty()) {
+                const Resposta s = fila.front();
+                fila.pop_front();
+                RespostaFake r;
+                r.status = s.status;
+                r.corpo = s.corpo;
+                r.tipo = s.tipo;
+                r.atrasoMs = s.atrasoMs;
+                return r;
+            }
+        }
+        if (req.cabecalho("Content-Type").value_or("").rfind("application/json", 0) != 0)
+            return Recusa(415, "Content-Type deve ser application/json");
+        const Json corpo = Json::parse(req.corpo, nullptr, false);
+        if (!corpo.is_object() || !corpo.empty()) return Recusa(400, "o corpo deve ser {}");
+        std::smatch m;
+        std::regex_match(req.caminho, m, kRoteiro);
+        const std::string texto = m[1].str();
+        if (texto.empty() || texto.find_first_not_of("0123456789") != std::string::npos)
+            return Recusa(400, "roteiro deve ser um número: " + texto);
+        const long long id = std::stoll(texto);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (recurso == "cancelarRota") {
+            roteirosCancelados_.insert(id);
+            return Json200(Envelope(true, "Roteiro " + texto + " cancelado"));
+        }
+        if (!roteirosCancelados_.count(id)) return Recusa(409, "Roteiro " + texto + " não foi cancelado");
+        return Json200(Envelope(true, "Pedidos do roteiro " + texto + " cancelados"));
+    }));
 }
 
 void FakeRavex::script(const std::string& recurso, Resposta resposta) {
     const Caminho* c = CaminhoDe(recurso);
     if (!c) throw std::invalid_argument("fake Ravex: recurso desconhecido: " + recurso);
+    if (recurso == "cancelarRota" || recurso == "cancelarPedido") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < std::max(1, resposta.vezes); ++i) scriptsProprios_[recurso].push_back(resposta);
+        return;
+    }
     RespostaFake r;
     r.status = resposta.status;
     r.corpo = std::move(resposta.corpo);
@@ -409,6 +460,11 @@ void FakeRavex::script(const std::string& recurso, Resposta resposta) {
 void FakeRavex::limpaScripts() {
     // the recorder forgets every answer: the API's own come back at once
     servidor_.limpaRespostas();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scriptsProprios_.clear();
+        roteirosCancelados_.clear();
+    }
     configuraRotas();
 }
 

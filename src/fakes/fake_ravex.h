@@ -19,8 +19,11 @@
 //   POST /api/v1/veiculos                              enviarVeiculo
 //   GET  /api/v1/rotas?pDataInicial=…&pDataFinal=…     obterRotas
 //   GET  /api/v1/rotas/{id}/itens                      obterItensRota
+//   PUT  /api/v1/roteiros/{id}/cancelar                cancelarRota
+//   PUT  /api/v1/roteiros/{id}/pedidos/cancelar        cancelarPedido
 #include "servidor_gravador.h"
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -123,6 +126,9 @@ private:
     std::set<long long> pedidos_;  ///< orders created (their items may be sent)
     std::map<std::string, long long> transportadoras_;
     std::vector<Rota> rotas_;
+    std::set<long long> roteirosCancelados_;  ///< routes whose cancellation was asked
+    /// Scripts of the resources that share a path prefix with another (the route cancellations).
+    std::map<std::string, std::deque<Resposta>> scriptsProprios_;
 
     void configuraRotas();
     long long novoId();

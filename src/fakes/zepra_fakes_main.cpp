@@ -1,10 +1,12 @@
 // The fake peers of the demo, on 127.0.0.1, until SIGINT or SIGTERM:
-//   zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA]
+//   zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA] [--pathfind PORTA]
 //     --demo           every peer on its demo port (db/demo/README.md); the default
 //     --nfe PORTA      NF-e manager service (default 18084; 0 turns it off)
 //     --visilog PORTA  Visilog routes web service (default 18085; 0 turns it off)
 //     --ravex PORTA    Ravex routing and monitoring API with the demo's routes (default 18083;
 //                      0 turns it off)
+//     --pathfind PORTA Pathfind trip-monitoring API (default 18081; 0 turns it off)
+#include "fake_pathfind.h"
 #include "fake_nfe_manager.h"
 #include "fake_ravex.h"
 #include "fake_visilog.h"
@@ -20,19 +22,21 @@ int main(int argc, char** argv) {
     int portaNfe = 18084;
     int portaVisilog = 18085;
     int portaRavex = 18083;
+    int portaPathfind = 18081;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--demo") continue;
-        if ((a == "--nfe" || a == "--visilog" || a == "--ravex") && i + 1 < argc) {
+        if ((a == "--nfe" || a == "--visilog" || a == "--ravex" || a == "--pathfind") && i + 1 < argc) {
             char* fim = nullptr;
             const long p = std::strtol(argv[++i], &fim, 10);
             if (!fim || *fim || p < 0 || p > 65535) {
                 std::fprintf(stderr, "zepra_fakes: porta inválida: %s\n", argv[i]);
                 return 2;
             }
-            (a == "--nfe" ? portaNfe : a == "--visilog" ? portaVisilog : portaRavex) = static_cast<int>(p);
+            (a == "--nfe" ? portaNfe : a == "--visilog" ? portaVisilog : a == "--ravex" ? portaRavex : portaPathfind) =
+                static_cast<int>(p);
         } else {
-            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA]\n");
+            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA] [--pathfind PORTA]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     zepra::fakes::FakeNfeManager nfe;
     zepra::fakes::FakeVisilog visilog;
     zepra::fakes::FakeRavex ravex;
+    zepra::fakes::FakePathfind pathfind;
     try {
         if (portaNfe > 0) {
             nfe.inicia(portaNfe);
@@ -63,6 +68,10 @@ int main(int argc, char** argv) {
             ravex.inicia(portaRavex);
             std::printf("Ravex (roteirização e monitoramento) em http://127.0.0.1:%d\n", ravex.porta());
         }
+        if (portaPathfind > 0) {
+            pathfind.inicia(portaPathfind);
+            std::printf("Pathfind (monitoramento) em http://127.0.0.1:%d\n", pathfind.porta());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zepra_fakes: %s\n", e.what());
         return 1;
@@ -71,6 +80,7 @@ int main(int argc, char** argv) {
 
     int sinal = 0;
     sigwait(&sinais, &sinal);
+    pathfind.para();
     ravex.para();
     visilog.para();
     nfe.para();

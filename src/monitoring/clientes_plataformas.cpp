@@ -28,6 +28,10 @@ ChamadaPlataforma ClienteRavex::ObterItensRota(const QString& url, const QString
     return Get(SubstituiMarcador(url, QStringLiteral(":id_rota"), idRota));
 }
 
+ChamadaPlataforma ClienteRavex::CancelarRoteiro(const QString& url, const QString& roteiro) {
+    return PutJson(SubstituiMarcador(url, QStringLiteral(":roteiro_integracao_ravex"), roteiro), Json::object());
+}
+
 ChamadaPlataforma ClientePathfind::Autentica(const QString& url, const QString& operador, const QString& usuario,
                                              const QString& senha) {
     Json corpo = Json::object();
@@ -37,6 +41,30 @@ ChamadaPlataforma ClientePathfind::Autentica(const QString& url, const QString& 
     ChamadaPlataforma c = PostJson(url, corpo);
     c.envio = MascaraSegredos(c.envio);  // the login's password never reaches the log
     return c;
+}
+
+ChamadaPlataforma ClientePathfind::ConfirmarCarregamento(const QString& url, const QString& idRota,
+                                                         const QStringList& pois) {
+    Json rota = Json::object();
+    rota["idRoute"] = idRota.toStdString();
+    Json lista = Json::array();
+    for (const QString& p : pois) lista.push_back(p.toStdString());
+    rota["pois"] = lista;
+    Json corpo = Json::array();
+    corpo.push_back(rota);
+    return PostJson(url, corpo);
+}
+
+ChamadaPlataforma ClientePathfind::LiberarViagem(const QString& url, const QString& idRota) {
+    return PostJson(SubstituiMarcador(url, QStringLiteral(":idRoute"), idRota), Json::object());
+}
+
+ChamadaPlataforma ClientePathfind::ConsultarLiberacaoViagem(const QString& url, const QString& idRota) {
+    return Get(SubstituiMarcador(url, QStringLiteral(":idRoute"), idRota));
+}
+
+ChamadaPlataforma ClientePathfind::ReverterLiberacaoViagem(const QString& url, const QString& idRota) {
+    return PostJson(SubstituiMarcador(url, QStringLiteral(":idRoute"), idRota), Json::object());
 }
 
 } // namespace zepra::monitoring

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,8 @@ public:
     ChamadaPlataforma ObterRotas(const QString& url, const QDateTime& inicio, const QDateTime& fim);
     /// GET of the address with ":id_rota" replaced by the route id (encoded).
     ChamadaPlataforma ObterItensRota(const QString& url, const QString& idRota);
+    /// PUT of {} to the address with ":roteiro_integracao_ravex" replaced (route or its orders).
+    ChamadaPlataforma CancelarRoteiro(const QString& url, const QString& roteiro);
 };
 
 /// Pathfind: the login is a JSON body whose answer carries the token in "token".
@@ -48,6 +51,14 @@ public:
     /// password masked.
     ChamadaPlataforma Autentica(const QString& url, const QString& operador, const QString& usuario,
                                 const QString& senha);
+    /// POST of "[" + {"idRoute", "pois": [...]} + "]".
+    ChamadaPlataforma ConfirmarCarregamento(const QString& url, const QString& idRota, const QStringList& pois);
+    /// POST of {} to the address with ":idRoute" replaced (encoded).
+    ChamadaPlataforma LiberarViagem(const QString& url, const QString& idRota);
+    /// GET of the address with ":idRoute" replaced.
+    ChamadaPlataforma ConsultarLiberacaoViagem(const QString& url, const QString& idRota);
+    /// POST of {} to the address with ":idRoute" replaced.
+    ChamadaPlataforma ReverterLiberacaoViagem(const QString& url, const QString& idRota);
 };
 
 /// Trafegus: basic credentials on every request, no login call.

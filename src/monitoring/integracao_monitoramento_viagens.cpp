@@ -4,6 +4,7 @@
 #include "integracao_monitoramento_viagens.h"
 
 #include "consultas_monitoramento.h"
+#include "consultas_romaneio.h"
 #include "formatos.h"
 #include "segredos.h"
 
@@ -43,6 +44,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(const db::C
       Q_Peso(sql::Q_Peso),
       Q_TipoVeiculo(sql::Q_TipoVeiculo),
       Q_Veiculo(sql::Q_Veiculo),
+      Q_Romaneio(sql::Q_Romaneio),
       conn_(conn),
       ui_(&ui) {}
 
@@ -85,6 +87,7 @@ void TF_IntegracaoMonitoramentoViagens::FormShow() {
     // the ERP keeps the monitoring settings on company 1, whatever company the window serves
     parametros_ = LeParametrosMonitoramento(conn_, 1);
     vIdApi = parametros_.IdApiDoLayout(parametros_.layoutIntegracao);
+    if (parametros_.layoutIntegracao != kLayoutRavex || vForm == QLatin1String("Faturamento")) AbreRomaneio();
     estado.visivel = true;
     Notifica();
 }
@@ -194,33 +197,6 @@ bool TF_IntegracaoMonitoramentoViagens::PreparaOperacao(const QString& AIntegrac
     }
     if (!ValidaParametrizacao(AIntegracao, AIdAPI)) return false;
     return Autenticacao(kAuthenticate, AIdAPI);
-}
-
-bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(const QString& AIntegracao, int AIdAPI) {
-    const int status = conn_.queryValue(sql::Q_ValidaStatusRomaneio,
-                                        {{"CODIGO_EMPRESA", vCodigoEmpresa},
-                                         {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}})
-                           .toInt();
-    Q_UNUSED(status);  // the manifest checks of the Pathfind and Trafegus layouts use it
-    bool ok = true;
-    auto falha = [&](const QString& identificador, const QString& mensagem) {
-        vStatusCode = kStatusFalha;
-        vJsonEnvio.clear();
-        vIdentificador = identificador;
-        exibirLog(mensagem, LogColor::Red);
-        vErro = true;
-        ok = false;
-    };
-    const QString apiNaoEncontrada = QStringLiteral("API não encontrada");
-    if (AIntegracao == kLayoutPathfind && !parametros_.idApiCargaPathfind)
-        falha(apiNaoEncontrada, MsgApiNaoEncontrada);
-    if (AIntegracao == kLayoutTrafegus && !parametros_.idApiCargaTrafegus)
-        falha(apiNaoEncontrada, MsgApiNaoEncontrada);
-    if (AIntegracao == kLayoutRavex && !parametros_.idApiRavex) falha(apiNaoEncontrada, MsgApiNaoEncontrada);
-    if (AIntegracao != kLayoutPathfind && AIntegracao != kLayoutTrafegus && AIntegracao != kLayoutRavex)
-        falha(apiNaoEncontrada, MsgApiNaoEncontrada);
-    Q_UNUSED(AIdAPI);
-    return ok;
 }
 
 // ---- resources and the call frame --------------------------------------------------------------

@@ -52,6 +52,9 @@ public:
     static const QString MsgApiNaoEncontrada;       ///< check 1/3/7
     static const QString MsgLayoutNaoRavex;         ///< a routing operation under another layout ("%1")
     static const QString MsgErroAoExecutar;         ///< "Erro ao executar "
+    static const QString MsgConfirmaCancelamento;   ///< the question of Cancela
+    static const QString MsgRomaneioInexistente;    ///< "%1" manifest, "%2" company
+    static const QString MsgRomaneioCancelado;      ///< "%1" manifest
 
     TF_IntegracaoMonitoramentoViagens(const db::Connection& conn, UserInteraction& ui);
     ~TF_IntegracaoMonitoramentoViagens();
@@ -82,6 +85,8 @@ public:
     QVariant vSequencialItemPedido;
     QString vIdRota;
     bool vExisteTransportadora = false;
+    QVariant vSequencialNota;
+    QVariant vSequencialItemNota;
 
     // ---- source queries (rows held in memory, reopened by the operations) ----
     db::Dataset Q_Pedido;
@@ -90,6 +95,8 @@ public:
     db::Dataset Q_Peso;
     db::Dataset Q_TipoVeiculo;
     db::Dataset Q_Veiculo;
+    /// The manifest with its vehicle, driver and orders (opened by the show step).
+    db::Dataset Q_Romaneio;
 
     /// The monitoring settings read when the window was shown (company 1's parameters).
     const ParametrosMonitoramento& Parametros() const noexcept { return parametros_; }
@@ -134,11 +141,22 @@ public:
     void btnEnviaPedidosClick();
     void btnEnviaCargaClick();
     void btnProcessaRetornoClick();
+    void btn_EnviaClick();
+    void btnCorrigeClick();
+    /// Asks "Atenção! Confirma o cancelamento?!" first; anything but Yes does nothing.
+    void btnCancelaClick();
+    void btnCancelaRotaClick();
 
     // ---- operations (layout code, API id) ----
     bool OperacaoEnviaPedido(const QString& AIntegracao, int AIdAPI);
     bool OperacaoEnviaCarga(const QString& AIntegracao, int AIdAPI);
     bool OperacaoRoteirizadorRetorno(const QString& AIntegracao, int AIdAPI);
+    bool OperacaoEnvia(const QString& AIntegracao, int AIdAPI);
+    bool OperacaoResolve(const QString& AIntegracao, int AIdAPI);
+    bool OperacaoCancela(const QString& AIntegracao, int AIdAPI);
+    bool OperacaoRoteirizadorCancelaRotas(const QString& AIntegracao, int AIdAPI);
+    /// No behaviour (the ERP's own has none).
+    bool OperacaoRoteirizadorCancelaPedidos(const QString& AIntegracao, int AIdAPI);
     /// The checks before an operation; false (message shown in red) when one fails.
     bool ValidaParametrizacao(const QString& AIntegracao, int AIdAPI);
     /// Prepares the platform's authentication; false when the login failed.
@@ -162,6 +180,16 @@ public:
     // ---- Ravex orders ----
     bool enviarPedido(const QString& ARecurso, int AIdAPI);
     bool enviarItensPedido(const QString& ARecurso, int AIdAPI);
+
+    // ---- Pathfind trips ----
+    bool ConfirmarCarregamento(const QString& ARecurso, int AIdAPI);
+    bool LiberarViagem(const QString& ARecurso, int AIdAPI);
+    bool ConsultarLiberacaoViagem(const QString& ARecurso, int AIdAPI);
+    bool ReverterLiberacaoViagem(const QString& ARecurso, int AIdAPI);
+
+    // ---- Ravex route cancellation (vidRetornoRoteirizador) ----
+    bool cancelarRota(const QString& ARecurso, int AIdAPI);
+    bool cancelarPedido(const QString& ARecurso, int AIdAPI);
 
     // ---- Ravex routes ----
     bool obterRotas(const QString& ARecurso, int AIdAPI);
@@ -247,6 +275,23 @@ private:
     void GravaId(const char* sql, const QString& id, const QVariant& chave);
     void MarcaPedidoIntegrado();
     bool VerificaPedidoAberto();
+
+    /// The manifest operations' own checks before the platform's: the manifest exists in the
+    /// company and, for Envia and Resolve, is not cancelled.
+    bool RomaneioValido();
+    /// A manifest operation of a layout this build does not carry yet: red line, nothing sent.
+    bool LayoutAindaNaoDisponivel(const QString& AIntegracao);
+    /// Reopens Q_Romaneio for the window's company and manifest.
+    void AbreRomaneio();
+    /// The manifest's monitoring status (0 when null).
+    int StatusRomaneio();
+    void GravaStatusRomaneio(int status);
+    /// The route id of the manifest's first order (Pathfind).
+    QString RotaRomaneio();
+    /// A failure of a call the operation does not abort at: status, request, pending text,
+    /// red line, and its log row (the failure is never only on screen).
+    void FalhaRegistrada(const QString& ARecurso, const RespostaPlataforma& resposta, const QString& envio,
+                         const QString& pendente, const QString& linha, int AIdAPI);
 };
 
 } // namespace zepra::monitoring

@@ -60,6 +60,9 @@ protected:
         CarregaDemoMonitoramento();
         conn = connect();
         if (transacaoExterna) conn.execute("BEGIN");
+        // rows committed by earlier tests of this program (the command line's) are not this test's
+        primeiroLog_ = conn.queryValue("SELECT COALESCE(MAX(id_integracao_log), 0) FROM zepra_mat.integracao_log")
+                           .toLongLong();
         ApontaRavex(conn);
         ravex->limpaScripts();
         ravex->expiraTokens();
@@ -105,14 +108,16 @@ protected:
         std::string recurso, identificador, chave, situacao, envio, retorno;
         int resolve = 0;
     };
-    /// The log rows written since the demo was loaded, oldest first.
+    long long primeiroLog_ = 0;
+    /// The log rows this test wrote, oldest first.
     std::vector<Log> Logs() {
         std::vector<Log> out;
         const auto r = conn.query(
             "SELECT UPPER(R.NOME_RECURSO), L.IDENTIFICADOR, L.CHAVE, L.SITUACAO, L.JSON_ENVIO, L.JSON_RETORNO,"
             " L.RESOLVE_INTEGRACAO FROM ZEPRA_MAT.INTEGRACAO_LOG L"
             " JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"
-            " ORDER BY L.ID_INTEGRACAO_LOG");
+            " WHERE L.ID_INTEGRACAO_LOG > :primeiro ORDER BY L.ID_INTEGRACAO_LOG",
+            {{"primeiro", primeiroLog_}});
         for (const auto& row : r.rows)
             out.push_back({row[0].toString().toStdString(), row[1].toString().toStdString(),
                            row[2].toString().toStdString(), row[3].toString().toStdString(),

@@ -6,9 +6,11 @@
 #include "common/forms/aplicacao_teste.h"
 #include "common/forms/executor_gravador.h"
 #include "monitoring/views/f_integracao_monitoramento_viagens.h"
+#include "fakes/fake_pathfind.h"
 #include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QImage>
@@ -149,6 +151,35 @@ TEST_F(HandoffRavex, VeiculoQueFalhaNaoParaOsOutros) {
     EXPECT_EQ(ravex->requisicoes("enviarVeiculo").size(), 2u);
     EXPECT_TRUE(Valor("SELECT id_integracao_ravex FROM zepra_fro.equipamento WHERE codigo_equipamento = 2").isNull());
     EXPECT_FALSE(Valor("SELECT id_integracao_ravex FROM zepra_fro.equipamento WHERE codigo_equipamento = 3").isNull());
+}
+
+
+TEST_F(HandoffRavex, RomaneioPathfindPelosBotoesDaJanela) {
+    fakes::FakePathfind pathfind;
+    pathfind.inicia(0);
+    conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 1",
+                 {{"url", QStringLiteral("http://127.0.0.1:%1").arg(pathfind.porta())}});
+    conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = 'P' WHERE codigo_empresa = 1");
+    TF_IntegracaoMonitoramentoViagens nucleo(conn, ui);
+    nucleo.vCodigoEmpresa = 3;
+    nucleo.vSequencialRomaneio = 33;
+    nucleo.TempoLimiteMs = 3000;
+    JanelaMonitoramento janela(nucleo);
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(janela.pnlRomaneio->isVisible());
+    EXPECT_TRUE(janela.pnlOperacoes->isVisible());
+    EXPECT_EQ(janela.lblRomaneio->text(), QStringLiteral("33"));
+    EXPECT_EQ(janela.lblPlaca->text(), QStringLiteral("MNO4P56"));
+    EXPECT_FALSE(janela.btnEnviaPedidos->isVisible()) << "the routing operations stay hidden";
+    janela.btn_Envia->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Valor("SELECT status_monitoramento FROM zepra_ven.romaneio WHERE sequencial_romaneio = 33").toInt(), 2);
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().contains(QStringLiteral("Carregamento de Pedidos confirmado")));
+    janela.btnCorrige->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Valor("SELECT status_monitoramento FROM zepra_ven.romaneio WHERE sequencial_romaneio = 33").toInt(), 3);
+    EXPECT_FALSE(QImage(salvaTela(janela, "monitoramento_romaneio_pathfind")).isNull());
 }
 
 } // namespace

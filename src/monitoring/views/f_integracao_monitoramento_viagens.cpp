@@ -102,6 +102,11 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(NucleoMonit
     connect(btnEnviaCarga, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnEnviaCargaClick(); }); });
     connect(btnProcessaRetorno, &QPushButton::clicked, this,
             [this] { Executa([this] { nucleo_.btnProcessaRetornoClick(); }); });
+    // the manifest operations (Cancela asks its own question)
+    connect(btn_Envia, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btn_EnviaClick(); }); });
+    connect(btnCorrige, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnCorrigeClick(); }); });
+    connect(btnCancela, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnCancelaClick(); }); });
+    connect(btnCancelaRota, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnCancelaRotaClick(); }); });
 
     // the lines written before this window existed
     for (const auto& l : nucleo_.memoRetorno()) logLine(l.texto, l.cor);
@@ -118,6 +123,18 @@ void TF_IntegracaoMonitoramentoViagens::Sincroniza() {
     pnlOperacoes->setVisible(nucleo_.estado.pnlOperacoesVisible);
     lblRomaneio->setText(nucleo_.vSequencialRomaneio > 0 ? QString::number(nucleo_.vSequencialRomaneio, 'f', 0)
                                                          : QString());
+    // the driver (Pathfind shows the driver's code, the others the driver's entity) and plate
+    const db::Dataset& r = nucleo_.Q_Romaneio;
+    QString motorista, placa;
+    if (r.isOpen() && r.rowCount() > 0) {
+        const bool pathfind = nucleo_.Parametros().layoutIntegracao == kLayoutPathfind;
+        const QVariant codigo = r.value(0, pathfind ? QStringLiteral("CODIGO_MOTORISTA") : QStringLiteral("ID_ENTIDADE_MOTORISTA"));
+        const QString nome = r.value(0, QStringLiteral("NOME")).toString();
+        if (!codigo.isNull() || !nome.isEmpty()) motorista = codigo.toString() + QStringLiteral(" - ") + nome;
+        placa = r.value(0, QStringLiteral("PLACA_VEICULO")).toString();
+    }
+    lblTransportador->setText(motorista);
+    lblPlaca->setText(placa);
 }
 
 void TF_IntegracaoMonitoramentoViagens::FormShow() {
