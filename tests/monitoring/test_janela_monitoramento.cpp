@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 

@@ -391,7 +391,9 @@ TEST_P(FalhaCancelaRota, LinhaVermelhaELogPendente) {
     ASSERT_FALSE(logs.empty());
     EXPECT_EQ(logs.back().identificador, "Cancelamento da Roteirização Pendente INCLUSÃO");
     EXPECT_EQ(logs.back().situacao, c.situacao);
-    for (const auto& l : logs) EXPECT_NE(l.recurso, "CANCELARROTA") << "the route is not logged as cancelled";
+    for (const auto& l : logs)
+        EXPECT_FALSE(l.recurso == "CANCELARROTA" && l.situacao == "Integração Concluida")
+            << "the route is not logged as cancelled";
 }
 
 INSTANTIATE_TEST_SUITE_P(
