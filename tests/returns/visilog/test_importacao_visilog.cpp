@@ -55,7 +55,7 @@ protected:
             "SELECT R.SEQUENCIAL_PEDIDO, R.SEQUENCIAL_ROMANEIO, R.DESCRICAO_INCONSISTENCIA, coalesce(R.PLACA, '<null>')"
             "  FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS R"
             " WHERE R.ID_INCONSISTENCIA IN (SELECT NUMERO FROM ZEPRA.CLAUSULA_IN WHERE CHAVE = 1)"
-            " ORDER BY R.SEQUENCIAL_PEDIDO, R.DESCRICAO_INCONSISTENCIA");
+            " ORDER BY R.SEQUENCIAL_PEDIDO, R.DESCRICAO_INCONSISTENCIA, R.SEQUENCIAL_ROMANEIO");
         std::vector<std::tuple<long long, long long, QString, QString>> v;
         for (const auto& l : r.rows) v.emplace_back(l[0].toLongLong(), l[1].toLongLong(), l[2].toString(), l[3].toString());
         return v;
@@ -220,8 +220,8 @@ TEST_F(ImportacaoVisilog, PlacaNaoCadastradaNaoGravaVeiculoEConta) {
               2)
         << "no vehicle code 0: no vehicle (the inactive vehicle INA-0001 is not found either)";
     using T = std::tuple<long long, long long, QString, QString>;
-    EXPECT_EQ(inconsistenciasListadas(), (std::vector<T>{T{0, m + 1, "Veículo não cadastrado.", "INA-0001"},
-                                                         T{0, m, "Veículo não cadastrado.", "ZZZ9Z99"}}));
+    EXPECT_EQ(inconsistenciasListadas(), (std::vector<T>{T{0, m, "Veículo não cadastrado.", "ZZZ9Z99"},
+                                                         T{0, m + 1, "Veículo não cadastrado.", "INA-0001"}}));
 }
 
 TEST_F(ImportacaoVisilog, SequenciaForaDaRotaViraInconsistencia) {
