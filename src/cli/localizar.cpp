@@ -52,53 +52,56 @@ QString csvNaTela(const QString& campo) {
 void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
     const auto colunas = grade.definition().outputColumns();
     const auto& linhas = grade.view().rows();
-
-    std::vector<std::vector<QString>> tabela;
-    tabela.reserve(linhas.size() + 1);
+    // The texts are made again for each pass instead of kept: a list of 100,000 rows would
+    // otherwise hold a string per cell.
+    auto linha = [&](size_t r) {
+        std::vector<QString> t;
+        t.reserve(colunas.size());
+        for (const auto* c : colunas) t.push_back(grade.displayText(r, *c));
+        return t;
+    };
     std::vector<QString> cabecalho;
     for (const auto* c : colunas) cabecalho.push_back(c->caption);
-    tabela.push_back(std::move(cabecalho));
-    for (size_t r : linhas) {
-        std::vector<QString> linha;
-        linha.reserve(colunas.size());
-        for (const auto* c : colunas) linha.push_back(grade.displayText(r, *c));
-        tabela.push_back(std::move(linha));
-    }
 
     if (csv) {
-        for (const auto& linha : tabela) {
+        auto escreve = [&](const std::vector<QString>& campos) {
             QString texto;
-            for (size_t i = 0; i < linha.size(); ++i) {
+            for (size_t i = 0; i < campos.size(); ++i) {
                 if (i) texto += u';';
-                texto += csvNaTela(campoCsv(linha[i]));
+                texto += csvNaTela(campoCsv(campos[i]));
             }
             out << texto.toStdString() << '\n';
-        }
+        };
+        escreve(cabecalho);
+        for (size_t r : linhas) escreve(linha(r));
         return;
     }
 
     std::vector<qsizetype> largura(colunas.size(), 0);
-    for (auto& linha : tabela)
-        for (size_t i = 0; i < linha.size(); ++i) {
-            linha[i] = umaLinha(linha[i]);
-            largura[i] = std::max(largura[i], linha[i].size());
-        }
+    auto mede = [&](const std::vector<QString>& campos) {
+        for (size_t i = 0; i < campos.size(); ++i)
+            largura[i] = std::max(largura[i], umaLinha(campos[i]).size());
+    };
+    mede(cabecalho);
+    for (size_t r : linhas) mede(linha(r));
     std::vector<bool> direita;
     for (const auto* c : colunas) direita.push_back(alinhaDireita(grade, *c));
-    for (size_t l = 0; l < tabela.size(); ++l) {
+    auto escreve = [&](const std::vector<QString>& campos, bool titulo) {
         QString texto;
         for (size_t i = 0; i < colunas.size(); ++i) {
             if (i) texto += QStringLiteral("  ");
-            const QString& v = tabela[l][i];
+            const QString v = umaLinha(campos[i]);
             const bool ultima = i + 1 == colunas.size();
-            if (direita[i] && l > 0)
+            if (direita[i] && !titulo)
                 texto += v.rightJustified(largura[i]);
             else
                 texto += ultima ? v : v.leftJustified(largura[i]);
         }
         while (texto.endsWith(u' ')) texto.chop(1);
         out << texto.toStdString() << '\n';
-    }
+    };
+    escreve(cabecalho, true);
+    for (size_t r : linhas) escreve(linha(r), false);
 }
 
 int localizar(Context& ctx) {

@@ -6,8 +6,9 @@
 // Speed: the period always filters a bare date column between two dates bound as dates, so
 // each branch of the order lists is an index range scan on (codigo_empresa, date); the
 // parameter row is joined first, which leaves the branches of the other filters unexecuted.
-// Per-order work (totals, telephone) runs in LATERAL subqueries on the item index, once per
-// order instead of once per item row.
+// The listed orders (PED) are gathered once; the totals of all of them come from one
+// aggregate over their items (products by hash join) and the telephones of their clients
+// from one pass over the telephone rows, instead of a subquery or a function call per order.
 
 namespace zepra::routing::sql {
 
@@ -75,7 +76,7 @@ inline constexpr char PermissaoEmpresa[] =
     " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_SEM_INTEGRACAO)                    \
     " UNION ALL" ZEPRA_RAMO_PENDENTE("F", "DATA_FATURAMENTO", ZEPRA_CANCELADO_ENVIADO)             \
     " UNION ALL" ZEPRA_RAMO_PENDENTE("E", "DATA_EMISSAO", ZEPRA_CANCELADO_ENVIADO)                 \
-    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_CANCELADO_ENVIADO) ") PED"
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_CANCELADO_ENVIADO) ")"
 
 #define ZEPRA_RAMO_ENVIADO(FILTRO, COLUNA)                                                         \
     " SELECT " ZEPRA_PED_COLUNAS ", PI.NOME_ARQUIVO"                                               \
@@ -91,7 +92,7 @@ inline constexpr char PermissaoEmpresa[] =
 #define ZEPRA_PED_ENVIADO                                                                          \
     "(" ZEPRA_RAMO_ENVIADO("F", "DATA_FATURAMENTO")                                                \
     " UNION ALL" ZEPRA_RAMO_ENVIADO("E", "DATA_EMISSAO")                                           \
-    " UNION ALL" ZEPRA_RAMO_ENVIADO("T", "DATA_ENTREGA") ") PED"
+    " UNION ALL" ZEPRA_RAMO_ENVIADO("T", "DATA_ENTREGA") ")"
 
 // A column from the delivery place when the order names one (neither null nor 0), else from
 // the client.
@@ -134,12 +135,11 @@ inline constexpr char PermissaoEmpresa[] =
 #define ZEPRA_PESO_MEDIO "COALESCE(IT.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
 #define ZEPRA_UNIDADE_KG "COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"
 
-// Totals of the order over all its items with a product; the count of unlabelled items
-// decides whether the order is listed at all (items without product count there too).
-// The product is a per-item lookup on its key (OFFSET 0 keeps it one): a hash join inside
-// the per-order subquery would rebuild its table for every order.
-#define ZEPRA_TOTAIS                                                                               \
-    " CROSS JOIN LATERAL (SELECT"                                                                  \
+// Totals of each listed order over all its items with a product, for all listed orders in
+// one aggregate; the count of unlabelled items decides whether the order is listed at all
+// (items without product count there too).
+#define ZEPRA_CTE_TOTAIS                                                                           \
+    " T AS (SELECT IT.SEQUENCIAL_PEDIDO,"                                                          \
     " SUM(CASE WHEN IT.EXPEDIDO = 1"                                                               \
     " THEN COALESCE(NULLIF(IT.QUANTIDADE_EXPEDIDO, 0), IT.QUANTIDADE)"                             \
     " WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(IT.QUANTIDADE, 1)"                           \
@@ -161,16 +161,34 @@ inline constexpr char PermissaoEmpresa[] =
     " CASE WHEN " ZEPRA_UNIDADE_KG " THEN IT.QUANTIDADE * PR.PESO_LIQUIDO * IT.VALOR_UNITARIO"     \
     " ELSE IT.QUANTIDADE * IT.VALOR_UNITARIO END"                                                  \
     " ELSE COALESCE(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO END END, 2), 0))"                        \
-    " FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS VALOR_TOTAL,"                            \
-    " COUNT(*) FILTER (WHERE IT.ROTULO IS NULL) AS ITENS_SEM_ROTULO"                               \
+    " FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS VALOR_TOTAL"                             \
     " FROM ZEPRA_VEN.ITEM_PEDIDO IT"                                                               \
-    " LEFT JOIN LATERAL (SELECT PR.SEQUENCIAL_PRODUTO, PR.PESO_LIQUIDO, PR.CODIGO_UNIDADE_PESO,"   \
-    " PR.CODIGO_UNIDADE_MEDIDA FROM ZEPRA_VEN.PRODUTO PR"                                          \
-    " WHERE PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO OFFSET 0) PR ON TRUE"                    \
-    " WHERE IT.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO) T"
+    " LEFT JOIN ZEPRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO"             \
+    " WHERE IT.SEQUENCIAL_PEDIDO IN (SELECT PED.SEQUENCIAL_PEDIDO FROM PED)"                       \
+    " GROUP BY IT.SEQUENCIAL_PEDIDO"                                                               \
+    " HAVING COUNT(*) FILTER (WHERE IT.ROTULO IS NULL) > 0)"
 
-// OFFSET 0 keeps the telephone a single call although two columns show it.
+// The telephone that ZEPRA_VEN_PKG_ENTIDADE.TELEFONE_ENTIDADE(ID_ENTIDADE, NULL) gives (same
+// choice, same text), for the entities of the listed orders' clients at once.
+#define ZEPRA_CTE_TELEFONE                                                                         \
+    " TEL AS (SELECT DISTINCT ON (TT.ID_ENTIDADE) TT.ID_ENTIDADE,"                                 \
+    " CASE WHEN NULLIF(BTRIM(TT.DDD), '') IS NOT NULL THEN '(' || BTRIM(TT.DDD) || ') ' ELSE ''"   \
+    " END || BTRIM(TT.NUMERO) AS TELEFONE"                                                         \
+    " FROM ZEPRA_VEN.ENTIDADE_TELEFONE TT"                                                         \
+    " WHERE TT.ID_ENTIDADE IN (SELECT CAST(CT.ID_ENTIDADE AS bigint) FROM PED"                     \
+    " JOIN ZEPRA_FIN.CLIENTE CT"                                                                   \
+    " ON CT.CODIGO_CLIENTE = COALESCE(PED.CODIGO_CLIENTE_REMESSA, PED.CODIGO_CLIENTE))"            \
+    " ORDER BY TT.ID_ENTIDADE, TT.PRINCIPAL DESC,"                                                 \
+    " CASE TT.TIPO WHEN 'C' THEN 1 WHEN 'M' THEN 2 WHEN 'R' THEN 3 ELSE 4 END,"                    \
+    " TT.ID_ENTIDADE_TELEFONE)"
+
+// The listed orders once, then their totals and telephones.
+#define ZEPRA_COM(PEDIDOS, CONDICAO)                                                               \
+    "WITH PED AS (SELECT * FROM " PEDIDOS " PD WHERE " CONDICAO "),"                               \
+    ZEPRA_CTE_TOTAIS "," ZEPRA_CTE_TELEFONE " "
+
 #define ZEPRA_JUNCOES                                                                              \
+    " FROM PED JOIN T ON T.SEQUENCIAL_PEDIDO = PED.SEQUENCIAL_PEDIDO"                              \
     " JOIN ZEPRA_FIN.CLIENTE C"                                                                    \
     " ON C.CODIGO_CLIENTE = COALESCE(PED.CODIGO_CLIENTE_REMESSA, PED.CODIGO_CLIENTE)"              \
     " JOIN ZEPRA_MAT.ESTADO ET ON ET.UF = C.UF"                                                    \
@@ -178,14 +196,15 @@ inline constexpr char PermissaoEmpresa[] =
     " ON L.SEQUENCIAL_LOCAL_ENTREGA = PED.SEQUENCIAL_LOCAL_ENTREGA"                                \
     " LEFT JOIN ZEPRA_MAT.ESTADO ETL ON ETL.UF = L.UF"                                             \
     " LEFT JOIN ZEPRA_FIN.REGIAO_VENDA R ON R.SEQUENCIAL_REGIAO_VENDA = C.SEQUENCIAL_REGIAO_VENDA" \
-    " JOIN ZEPRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PED.CODIGO_REPRESENTANTE"
+    " JOIN ZEPRA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PED.CODIGO_REPRESENTANTE"       \
+    " LEFT JOIN TEL ON TEL.ID_ENTIDADE = CAST(C.ID_ENTIDADE AS bigint)"
 
-#define ZEPRA_TELEFONE                                                                             \
-    " CROSS JOIN LATERAL (SELECT"                                                                  \
-    " ZEPRA_VEN_PKG_ENTIDADE.TELEFONE_ENTIDADE(C.ID_ENTIDADE, NULL) AS TELEFONE OFFSET 0) TEL"
+#define ZEPRA_LISTADO "NOT PD.SITUACAO IN ('C', 'R')"
 
 /// Pending orders of the company and period (`Q_Pedidos`).
 inline constexpr char Q_Pedidos[] =
+    ZEPRA_COM(ZEPRA_PED_PENDENTE,
+              ZEPRA_LISTADO " AND COALESCE(PD.SITUACAO_SINTEGRA, 'N') <> 'B'")
     "SELECT" ZEPRA_COLUNAS_PEDIDO
     " PED.SITUACAO_SINTEGRA,"
     " PED.SEQUENCIAL_ROMANEIO," ZEPRA_COLUNAS_TOTAIS ZEPRA_COLUNAS_CLIENTE
@@ -194,34 +213,29 @@ inline constexpr char Q_Pedidos[] =
     " COALESCE(CP.CONSULTA_SIT_CLIENTE_SEFAZ, 0) AS CONSULTA_SEFAZ,"
     " TC.DESCRICAO AS DESCRICAO_TIPO_CLIENTE,"
     " C.INSCRICAO_ESTADUAL, C.E_MAIL, C.CONTATO, C.ID_INTEGRACAO_RAVEX, RP.CODIGO_REPRESENTANTE"
-    " FROM " ZEPRA_PED_PENDENTE ZEPRA_JUNCOES
+    ZEPRA_JUNCOES
     " JOIN ZEPRA_VEN.CATEGORIA_PEDIDO CP"
     " ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = PED.SEQUENCIAL_CATEGORIA_PEDIDO"
     " LEFT JOIN ZEPRA_FIN.TIPO_CLIENTE TC ON TC.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE"
-    ZEPRA_TOTAIS ZEPRA_TELEFONE
-    " WHERE NOT PED.SITUACAO IN ('C', 'R')"
-    " AND COALESCE(PED.SITUACAO_SINTEGRA, 'N') <> 'B'"
-    " AND T.ITENS_SEM_ROTULO > 0"
     " ORDER BY PED.SEQUENCIAL_PEDIDO";
 
 /// Orders held back because their client is blocked at SEFAZ (`Q_PedidosInconsistente`).
 inline constexpr char Q_PedidosInconsistente[] =
+    ZEPRA_COM(ZEPRA_PED_PENDENTE,
+              ZEPRA_LISTADO " AND COALESCE(PD.SITUACAO_SINTEGRA, 'N') = 'B'")
     "SELECT" ZEPRA_COLUNAS_PEDIDO
     " CASE WHEN PED.SITUACAO_SINTEGRA = 'B' THEN 'Bloqueado na SEFAZ' END AS SITUACAO_SINTEGRA,"
     " PED.SEQUENCIAL_ROMANEIO," ZEPRA_COLUNAS_TOTAIS ZEPRA_COLUNAS_CLIENTE
     " COALESCE(" ZEPRA_NUMERO_ORIGEM ", '0') AS NUMERO," ZEPRA_COLUNAS_ENDERECO
-    " FROM " ZEPRA_PED_PENDENTE ZEPRA_JUNCOES ZEPRA_TOTAIS ZEPRA_TELEFONE
-    " WHERE NOT PED.SITUACAO IN ('C', 'R')"
-    " AND COALESCE(PED.SITUACAO_SINTEGRA, 'N') = 'B'"
-    " AND T.ITENS_SEM_ROTULO > 0"
+    ZEPRA_JUNCOES
     " ORDER BY PED.SEQUENCIAL_PEDIDO";
 
 /// Orders already sent (`Q_PedidosEnviados`), whatever their status.
 inline constexpr char Q_PedidosEnviados[] =
+    ZEPRA_COM(ZEPRA_PED_ENVIADO, "TRUE")
     "SELECT" ZEPRA_COLUNAS_PEDIDO
     " PED.NOME_ARQUIVO," ZEPRA_COLUNAS_TOTAIS ZEPRA_COLUNAS_CLIENTE ZEPRA_COLUNAS_ENDERECO
-    " FROM " ZEPRA_PED_ENVIADO ZEPRA_JUNCOES ZEPRA_TOTAIS ZEPRA_TELEFONE
-    " WHERE T.ITENS_SEM_ROTULO > 0"
+    ZEPRA_JUNCOES
     " ORDER BY PED.SEQUENCIAL_PEDIDO";
 
 #undef ZEPRA_PED_COLUNAS
@@ -239,9 +253,11 @@ inline constexpr char Q_PedidosEnviados[] =
 #undef ZEPRA_COLUNAS_TOTAIS
 #undef ZEPRA_PESO_MEDIO
 #undef ZEPRA_UNIDADE_KG
-#undef ZEPRA_TOTAIS
+#undef ZEPRA_CTE_TOTAIS
+#undef ZEPRA_CTE_TELEFONE
+#undef ZEPRA_COM
 #undef ZEPRA_JUNCOES
-#undef ZEPRA_TELEFONE
+#undef ZEPRA_LISTADO
 
 // ---- initial-load lists -----------------------------------------------------------------------
 

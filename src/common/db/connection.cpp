@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "column_store.h"
 #include "error.h"
 #include "named_params.h"
 
@@ -117,6 +118,31 @@ std::string motivoConninfoInvalido(const std::string& texto) {
     return "o texto não é uma cadeia de conexão válida";
 }
 
+void convertInto(PGresult* r, detail::ColumnTable& out) {
+    const int nf = PQnfields(r);
+    const int nr = PQntuples(r);
+    std::vector<Column> columns;
+    columns.reserve(nf);
+    for (int c = 0; c < nf; ++c) {
+        Oid t = PQftype(r, c);
+        columns.push_back({QString::fromUtf8(PQfname(r, c)), t, kindOfType(t)});
+    }
+    detail::ColumnTable table;
+    table.reset(std::move(columns));
+    for (int c = 0; c < nf; ++c) {
+        const Column& col = table.columns[static_cast<size_t>(c)];
+        detail::ColumnStore& cells = table.cells[static_cast<size_t>(c)];
+        cells.reserve(static_cast<size_t>(nr));
+        const QVariant null = nullOf(col.kind);
+        for (int i = 0; i < nr; ++i) {
+            if (PQgetisnull(r, i, c)) cells.append(null, table.strings);
+            else cells.append(fromText(PQgetvalue(r, i, c), PQgetlength(r, i, c), col.type), table.strings);
+        }
+    }
+    table.rows = static_cast<size_t>(nr);
+    out = std::move(table);
+}
+
 } // namespace
 
 Params::Params(std::initializer_list<std::pair<std::string, QVariant>> values) {
@@ -221,6 +247,12 @@ void Connection::requireOpen() const {
 }
 
 QueryResult Connection::query(const std::string& sql, const Params& params) const {
+    PGresult* r = run(sql, params);
+    ResultGuard guard{r};
+    return convert(r);
+}
+
+PGresult* Connection::run(const std::string& sql, const Params& params) const {
     requireOpen();
     TranslatedSql t = translateNamedParams(sql);
     std::vector<ParamValue> values;
@@ -238,8 +270,14 @@ QueryResult Connection::query(const std::string& sql, const Params& params) cons
     PGresult* r = PQexecParams(conn_, t.text.c_str(), static_cast<int>(values.size()), types.data(),
                                data.data(), lengths.data(), formats.data(), 0);
     checkResult(conn_, r);
+    return r;
+}
+
+void Connection::queryTable(const std::string& sql, const Params& params,
+                            detail::ColumnTable& out) const {
+    PGresult* r = run(sql, params);
     ResultGuard guard{r};
-    return convert(r);
+    convertInto(r, out);
 }
 
 long long Connection::execute(const std::string& sql, const Params& params) const {

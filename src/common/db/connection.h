@@ -14,8 +14,14 @@
 
 struct pg_conn;
 using PGconn = pg_conn;
+struct pg_result;
+using PGresult = pg_result;
 
 namespace zepra::db {
+
+namespace detail {
+struct ColumnTable;
+}
 
 /// Named bind values of one statement; names match ":NAME" case-insensitively.
 class Params {
@@ -74,6 +80,9 @@ public:
 
     /// Runs a statement with ":NAME" binds and returns its rows.
     QueryResult query(const std::string& sql, const Params& params = {}) const;
+    /// Runs a statement and stores its rows column by column into `out` (what a Dataset
+    /// holds), without a QVariant per cell. `out` is replaced only on success.
+    void queryTable(const std::string& sql, const Params& params, detail::ColumnTable& out) const;
     /// Runs a statement and returns the number of rows it changed.
     long long execute(const std::string& sql, const Params& params = {}) const;
     /// Runs a statement expected to return exactly one row; its first column.
@@ -89,6 +98,8 @@ private:
     bool owned_ = false;
 
     void requireOpen() const;
+    /// Runs a statement; the caller clears the result. Throws on failure.
+    PGresult* run(const std::string& sql, const Params& params) const;
 };
 
 } // namespace zepra::db

@@ -25,59 +25,67 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 
 void Dataset::open(const Connection& conn) {
     if (sql_.empty()) throw UsageError("dataset sem comando SQL");
-    assign(conn.query(sql_, params_));
+    detail::ColumnTable fetched;
+    conn.queryTable(sql_, params_, fetched);
+    table_ = std::move(fetched);
+    resetRows();
+    open_ = true;
 }
 
 void Dataset::assign(QueryResult result) {
-    columns_ = std::move(result.columns);
-    rows_ = std::move(result.rows);
-    originals_.assign(rows_.size(), std::nullopt);
-    current_ = 0;
-    eof_ = rows_.empty();
+    detail::ColumnTable table;
+    table.reset(std::move(result.columns));
+    for (auto& row : result.rows) {
+        table.appendRow(row);
+        std::vector<QVariant>().swap(row);  // hand the memory back as we go
+    }
+    table_ = std::move(table);
+    resetRows();
     open_ = true;
+}
+
+void Dataset::resetRows() {
+    forgetEdits();
+    current_ = 0;
+    eof_ = table_.rows == 0;
     touch();
+}
+
+void Dataset::forgetEdits() {
+    modified_.assign(table_.rows, 0);
+    originals_.assign(table_.columns.size(), std::nullopt);
 }
 
 void Dataset::close() {
-    rows_.clear();
-    originals_.clear();
-    current_ = 0;
-    eof_ = true;
+    table_.reset(std::move(table_.columns));
+    resetRows();
     open_ = false;
-    touch();
 }
 
 void Dataset::defineColumns(std::vector<Column> columns) {
-    columns_ = std::move(columns);
-    rows_.clear();
-    originals_.clear();
-    current_ = 0;
-    eof_ = true;
+    table_.reset(std::move(columns));
+    resetRows();
     open_ = true;
-    touch();
 }
 
 size_t Dataset::appendRow(std::vector<QVariant> values) {
-    values.resize(columns_.size());
-    rows_.push_back(std::move(values));
-    originals_.emplace_back(std::nullopt);
-    current_ = static_cast<long>(rows_.size() - 1);
+    table_.appendRow(values);
+    modified_.push_back(0);
+    current_ = static_cast<long>(table_.rows - 1);
     eof_ = false;
     touch();
-    return rows_.size() - 1;
+    return table_.rows - 1;
 }
 
 void Dataset::clearRows() {
-    rows_.clear();
-    originals_.clear();
-    current_ = 0;
-    eof_ = true;
-    touch();
+    table_.reset(std::move(table_.columns));
+    resetRows();
 }
 
 int Dataset::columnIndex(const QString& name) const {
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    const auto& columns = table_.columns;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     return -1;
 }
 
@@ -88,17 +96,17 @@ int Dataset::requireColumn(const QString& name) const {
 }
 
 void Dataset::setCurrentRow(long row) {
-    if (rows_.empty()) {
+    if (table_.rows == 0) {
         current_ = 0;
         eof_ = true;
         return;
     }
-    current_ = std::clamp<long>(row, 0, static_cast<long>(rows_.size()) - 1);
+    current_ = std::clamp<long>(row, 0, static_cast<long>(table_.rows) - 1);
     eof_ = false;
 }
 
 void Dataset::next() {
-    if (rows_.empty() || current_ + 1 >= static_cast<long>(rows_.size())) {
+    if (table_.rows == 0 || current_ + 1 >= static_cast<long>(table_.rows)) {
         eof_ = true;
         return;
     }
@@ -106,35 +114,55 @@ void Dataset::next() {
 }
 
 bool Dataset::locate(const QString& fieldName, const QVariant& value) {
-    int c = requireColumn(fieldName);
-    for (size_t r = 0; r < rows_.size(); ++r)
-        if (sameValue(rows_[r][static_cast<size_t>(c)], value)) {
+    const int c = requireColumn(fieldName);
+    for (size_t r = 0; r < table_.rows; ++r)
+        if (sameValue(table_.value(r, static_cast<size_t>(c)), value)) {
             setCurrentRow(static_cast<long>(r));
             return true;
         }
     return false;
 }
 
-const QVariant& Dataset::value(size_t row, int column) const {
-    if (row >= rows_.size() || column < 0 || static_cast<size_t>(column) >= columns_.size())
+void Dataset::checkCell(size_t row, int column) const {
+    if (row >= table_.rows || column < 0 || static_cast<size_t>(column) >= table_.columns.size())
         throw UsageError("linha ou coluna fora do dataset");
-    return rows_[row][static_cast<size_t>(column)];
 }
 
-const QVariant& Dataset::value(size_t row, const QString& f) const {
+QVariant Dataset::value(size_t row, int column) const {
+    checkCell(row, column);
+    return table_.value(row, static_cast<size_t>(column));
+}
+
+QVariant Dataset::value(size_t row, const QString& f) const {
     return value(row, requireColumn(f));
 }
 
-const QVariant& Dataset::field(const QString& name) const {
-    if (rows_.empty()) throw UsageError("dataset sem registro atual");
+QVariant Dataset::field(const QString& name) const {
+    if (table_.rows == 0) throw UsageError("dataset sem registro atual");
     return value(static_cast<size_t>(current_), requireColumn(name));
 }
 
+bool Dataset::isNull(size_t row, int column) const {
+    checkCell(row, column);
+    return table_.cells[static_cast<size_t>(column)].isNullAt(row);
+}
+
+int Dataset::compareRows(size_t a, size_t b, int column) const {
+    checkCell(a, column);
+    checkCell(b, column);
+    return table_.cells[static_cast<size_t>(column)].compare(a, b, table_.strings);
+}
+
 void Dataset::setValue(size_t row, int column, const QVariant& v) {
-    if (row >= rows_.size() || column < 0 || static_cast<size_t>(column) >= columns_.size())
-        throw UsageError("linha ou coluna fora do dataset");
-    if (!originals_[row]) originals_[row] = rows_[row];
-    rows_[row][static_cast<size_t>(column)] = v;
+    checkCell(row, column);
+    const auto c = static_cast<size_t>(column);
+    auto& original = originals_[c];
+    if (!original) original = table_.cells[c];
+    // rows appended since the copy was taken still hold their first value
+    for (size_t r = original->size(); r < table_.rows; ++r)
+        original->append(table_.value(r, c), table_.strings);
+    modified_[row] = 1;
+    table_.set(row, c, v);
     touch();
 }
 
@@ -143,16 +171,19 @@ void Dataset::setValue(size_t row, const QString& f, const QVariant& v) {
 }
 
 void Dataset::setField(const QString& name, const QVariant& v) {
-    if (rows_.empty()) throw UsageError("dataset sem registro atual");
+    if (table_.rows == 0) throw UsageError("dataset sem registro atual");
     setValue(static_cast<size_t>(current_), requireColumn(name), v);
 }
 
 bool Dataset::isModified(size_t row) const {
-    return row < originals_.size() && originals_[row].has_value();
+    return row < modified_.size() && modified_[row] != 0;
 }
 
 QVariant Dataset::originalValue(size_t row, int column) const {
-    if (isModified(row)) return (*originals_[row])[static_cast<size_t>(column)];
+    checkCell(row, column);
+    const auto& original = originals_[static_cast<size_t>(column)];
+    if (isModified(row) && original && row < original->size())
+        return original->get(row, table_.strings);
     return value(row, column);
 }
 
@@ -160,27 +191,31 @@ size_t Dataset::applyUpdates(const Connection& conn) {
     if (updateSql_.empty()) return 0;
     size_t written = 0;
     Transaction tx(conn);
-    for (size_t r = 0; r < rows_.size(); ++r) {
+    for (size_t r = 0; r < table_.rows; ++r) {
         if (!isModified(r)) continue;
         Params p;
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            const std::string name = columns_[c].name.toUpper().toStdString();
-            p.set(name, rows_[r][c]);
-            p.set("OLD_" + name, (*originals_[r])[c]);
+        for (size_t c = 0; c < table_.columns.size(); ++c) {
+            const std::string name = table_.columns[c].name.toUpper().toStdString();
+            p.set(name, table_.value(r, c));
+            p.set("OLD_" + name, originalValue(r, static_cast<int>(c)));
         }
         conn.execute(updateSql_, p);
         ++written;
     }
     tx.commit();
-    originals_.assign(rows_.size(), std::nullopt);
+    forgetEdits();
     touch();
     return written;
 }
 
 void Dataset::cancelUpdates() {
-    for (size_t r = 0; r < rows_.size(); ++r)
-        if (originals_[r]) rows_[r] = std::move(*originals_[r]);
-    originals_.assign(rows_.size(), std::nullopt);
+    for (size_t c = 0; c < originals_.size(); ++c) {
+        auto& original = originals_[c];
+        if (!original) continue;
+        for (size_t r = 0; r < original->size(); ++r)
+            if (modified_[r]) table_.set(r, c, original->get(r, table_.strings));
+    }
+    forgetEdits();
     touch();
 }
 
@@ -206,7 +241,7 @@ const std::vector<size_t>& DatasetView::rows() const {
     if (!sort_.empty()) {
         std::stable_sort(cache_.begin(), cache_.end(), [this](size_t a, size_t b) {
             for (const auto& key : sort_) {
-                int c = compare(data_->value(a, key.column), data_->value(b, key.column));
+                int c = data_->compareRows(a, b, key.column);
                 if (c != 0) return key.ascending ? c < 0 : c > 0;
             }
             return false;

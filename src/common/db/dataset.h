@@ -3,6 +3,11 @@
 // tick column of the grids) and written back only through an attached update statement.
 // A DatasetView is the filtered and sorted window on a dataset that a grid shows and that
 // "walk the visible rows" logic shares with it.
+//
+// Rows are held column by column in typed arrays with the texts in one shared pool
+// (column_store.h): a 100,000-row list takes tens of megabytes, not hundreds. Values are
+// therefore returned by value, built on demand.
+#include "column_store.h"
 #include "connection.h"
 
 #include <QString>
@@ -45,28 +50,33 @@ public:
     void clearRows();
 
     // ---- shape ----
-    const std::vector<Column>& columns() const noexcept { return columns_; }
+    const std::vector<Column>& columns() const noexcept { return table_.columns; }
     int columnIndex(const QString& name) const;
     /// Column index; throws UsageError naming the field when it does not exist.
     int requireColumn(const QString& name) const;
-    size_t rowCount() const noexcept { return rows_.size(); }
-    bool isEmpty() const noexcept { return rows_.empty(); }
+    size_t rowCount() const noexcept { return table_.rows; }
+    bool isEmpty() const noexcept { return table_.rows == 0; }
 
     // ---- navigation ----
     /// Current row index, or -1 when there are no rows.
-    long currentRow() const noexcept { return rows_.empty() ? -1 : current_; }
+    long currentRow() const noexcept { return table_.rows == 0 ? -1 : current_; }
     void setCurrentRow(long row);
-    void first() { setCurrentRow(0); eof_ = rows_.empty(); }
+    void first() { setCurrentRow(0); eof_ = table_.rows == 0; }
     void next();
-    bool eof() const noexcept { return eof_ || rows_.empty(); }
+    bool eof() const noexcept { return eof_ || table_.rows == 0; }
     /// Moves to the first row whose field equals the value; false (and no move) when none does.
     bool locate(const QString& field, const QVariant& value);
 
     // ---- values ----
-    const QVariant& value(size_t row, int column) const;
-    const QVariant& value(size_t row, const QString& field) const;
+    QVariant value(size_t row, int column) const;
+    QVariant value(size_t row, const QString& field) const;
     /// Value of a field of the current row.
-    const QVariant& field(const QString& name) const;
+    QVariant field(const QString& name) const;
+    /// True when the cell is null (a typed null or no value at all).
+    bool isNull(size_t row, int column) const;
+    /// The order DatasetView::compare gives to the two rows' values of a column, without
+    /// building the values.
+    int compareRows(size_t a, size_t b, int column) const;
     /// In-memory edit; the row is marked changed and its first original value remembered.
     void setValue(size_t row, int column, const QVariant& value);
     void setValue(size_t row, const QString& field, const QVariant& value);
@@ -92,10 +102,11 @@ public:
 private:
     std::string sql_;
     Params params_;
-    std::vector<Column> columns_;
-    std::vector<std::vector<QVariant>> rows_;
-    // original values of edited rows: row -> full copy taken on first edit
-    std::vector<std::optional<std::vector<QVariant>>> originals_;
+    detail::ColumnTable table_;
+    // Edits: the rows changed, and per column a copy of the column taken before its first
+    // edit (rows appended after the copy are added to it before they are edited).
+    std::vector<uint8_t> modified_;
+    std::vector<std::optional<detail::ColumnStore>> originals_;
     std::string updateSql_;
     long current_ = 0;
     bool eof_ = true;
@@ -103,6 +114,9 @@ private:
     unsigned long long version_ = 0;
 
     void touch() { ++version_; }
+    void checkCell(size_t row, int column) const;
+    void resetRows();
+    void forgetEdits();
 };
 
 /// A filtered and sorted list of a dataset's row indexes.

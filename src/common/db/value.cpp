@@ -79,6 +79,19 @@ QVariant nullOf(ValueKind kind) {
     return {};
 }
 
+QMetaType valueTypeOf(Oid type) {
+    switch (type) {
+    case kInt2: case kInt4: return QMetaType::fromType<int>();
+    case kInt8: case kOid: return QMetaType::fromType<qlonglong>();
+    case kFloat4: case kFloat8: case kNumeric: return QMetaType::fromType<double>();
+    case kDate: return QMetaType::fromType<QDate>();
+    case kTimestamp: case kTimestampTz: return QMetaType::fromType<QDateTime>();
+    case kBool: return QMetaType::fromType<bool>();
+    case kBytea: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
 QVariant fromText(const char* t, int len, Oid type) {
     switch (type) {
     case kInt2: case kInt4: {

@@ -29,6 +29,9 @@ struct ParamValue {
 /// Converts a bound QVariant to its wire form. Throws UsageError for types it cannot send.
 ParamValue toParam(const QVariant& v);
 
+/// The variant type that fromText gives for a result column of the given PostgreSQL type.
+QMetaType valueTypeOf(Oid type);
+
 /// Converts the text form of a result cell of the given type to a QVariant.
 QVariant fromText(const char* text, int length, Oid type);
 
