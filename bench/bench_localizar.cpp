@@ -1,7 +1,10 @@
 // Times the routing window's order-list searches (from the click to a filled dataset) on a
-// generated database, beside psql running the same statement with the same values.
-//   bench_localizar [--db NAME] [--empresa N] [--repeticoes R]
+// generated database, beside psql running the same statement with the same values and psql
+// running the hand-written "ideal" statement for the same rows (consultas_ideais.h), and
+// reports this process's resident memory after each search.
+//   bench_localizar [--db NAME] [--empresa N] [--repeticoes R] [--lista NOME]
 #include "bench_util.h"
+#include "consultas_ideais.h"
 
 #include "common/interaction.h"
 #include "common/u_zepra.h"
@@ -26,14 +29,23 @@ struct Lista {
     const char* nome;
     PaginaPedidos pagina;
     db::Dataset TF_IntegracaoPedidosRoteirizacao::*dataset;
+    const char* ideal;
 };
 
 const Lista kListas[] = {
-    {"pendentes", PaginaPedidos::Pendentes, &TF_IntegracaoPedidosRoteirizacao::Q_Pedidos},
-    {"enviados", PaginaPedidos::Enviados, &TF_IntegracaoPedidosRoteirizacao::Q_PedidosEnviados},
+    {"pendentes", PaginaPedidos::Pendentes, &TF_IntegracaoPedidosRoteirizacao::Q_Pedidos,
+     bench::ideal::pendentes},
+    {"enviados", PaginaPedidos::Enviados, &TF_IntegracaoPedidosRoteirizacao::Q_PedidosEnviados,
+     bench::ideal::enviados},
     {"inconsistentes", PaginaPedidos::Inconsistentes,
-     &TF_IntegracaoPedidosRoteirizacao::Q_PedidosInconsistente},
+     &TF_IntegracaoPedidosRoteirizacao::Q_PedidosInconsistente, bench::ideal::inconsistentes},
 };
+
+std::string fixo(double v, int casas) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", casas, v);
+    return b;
+}
 
 } // namespace
 
@@ -41,10 +53,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::string dbname = "zepra_bench";
     int empresa = 1, repeat = 3;
+    std::string so;  // only this list
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
         else if (!std::strcmp(argv[i], "--empresa")) empresa = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--repeticoes")) repeat = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--lista")) so = argv[i + 1];
     }
     db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
@@ -65,29 +79,42 @@ int main(int argc, char** argv) {
         return (janela.*l.dataset).rowCount();
     };
 
-    std::printf("Busca das listas de pedidos em %s (empresa %d), melhor de %d execuções\n\n",
+    std::printf("Busca das listas de pedidos em %s (empresa %d), melhor de %d execuções;\n"
+                "psql: a mesma instrução; ideal: psql com a instrução escrita à mão para as mesmas linhas;\n"
+                "memória residente deste processo depois da busca (pico durante a busca)\n\n",
                 dbname.c_str(), empresa, repeat);
-    const std::vector<int> w = {14, 6, 8, 11, 9, 6};
-    bench::printRow({"lista", "dias", "linhas", "nossa (s)", "psql (s)", "razão"}, w);
+    const std::vector<int> w = {14, 4, 7, 9, 8, 9, 11, 5, 13};
+    bench::printRow({"lista", "dias", "linhas", "nossa (s)", "psql (s)", "ideal (s)", "nossa/ideal",
+                     "igual", "memória (MB)"}, w);
     for (const auto& l : kListas) {
+        if (!so.empty() && so != l.nome) continue;
         // rows per day from a one-week search, then the period that gives each target
         const double porDia = std::max<double>(1.0, busca(l, 7) / 7.0);
         for (double alvo : {10'000.0, 100'000.0}) {
             const int dias = std::max(1, static_cast<int>(std::lround(alvo / porDia)));
             if (dias > 366) {
-                bench::printRow({l.nome, "-", "-", "-", "-", "-"}, w);
+                bench::printRow({l.nome, "-", "-", "-", "-", "-", "-", "-", "-"}, w);
                 continue;
             }
             size_t linhas = 0;
             busca(l, dias);  // warm the cache
-            const double nossa = bench::bestOf(repeat, [&] { linhas = busca(l, dias); });
+            double pico = 0, residente = 0;
+            const double nossa = bench::bestOf(repeat, [&] {
+                bench::resetPeakMemory();
+                linhas = busca(l, dias);
+                pico = bench::peakResidentMB();
+                residente = bench::residentMB();
+            });
             const db::Dataset& ds = janela.*l.dataset;
-            const double psql = bench::psqlSeconds(dbname, bench::withLiterals(ds.sql(), ds.params()), repeat);
-            char a[32], b[32], c[32];
-            std::snprintf(a, sizeof a, "%.3f", nossa);
-            std::snprintf(b, sizeof b, "%.3f", psql);
-            std::snprintf(c, sizeof c, "%.2f", nossa / psql);
-            bench::printRow({l.nome, std::to_string(dias), std::to_string(linhas), a, b, c}, w);
+            const std::string mesma = bench::withLiterals(ds.sql(), ds.params());
+            const std::string ideal = bench::withLiterals(l.ideal, ds.params());
+            const double psql = bench::psqlSeconds(dbname, mesma, repeat);
+            const double psqlIdeal = bench::psqlSeconds(dbname, ideal, repeat);
+            const bool igual = bench::psqlSameOutput(dbname, mesma, ideal);
+            bench::printRow({l.nome, std::to_string(dias), std::to_string(linhas), fixo(nossa, 3),
+                             fixo(psql, 3), fixo(psqlIdeal, 3), fixo(nossa / psqlIdeal, 2),
+                             igual ? "sim" : "NÃO", fixo(residente, 0) + " (" + fixo(pico, 0) + ")"},
+                            w);
         }
     }
     return 0;

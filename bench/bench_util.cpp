@@ -65,22 +65,59 @@ std::string withLiterals(const std::string& sql, const db::Params& params) {
     return out;
 }
 
-double psqlSeconds(const std::string& dbname, const std::string& sql, int repeat) {
+namespace {
+
+// A psql script file holding the statement after the session's formats.
+std::string scriptFile(const std::string& sql) {
     char path[] = "/tmp/zepra_bench_XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) throw std::runtime_error("mkstemp");
     close(fd);
-    {
-        std::ofstream f(path);
-        f << "SELECT zepra.set_nls_parameters();\n" << sql << ";\n";
-    }
-    const std::string cmd =
-        "psql -X -q -A -t -v ON_ERROR_STOP=1 -d '" + dbname + "' -f " + path + " -o /dev/null";
+    std::ofstream f(path);
+    f << "SELECT zepra.set_nls_parameters();\n" << sql << ";\n";
+    return path;
+}
+
+std::string psqlCommand(const std::string& dbname, const std::string& script, const std::string& out) {
+    return "psql -X -q -A -t -v ON_ERROR_STOP=1 -d '" + dbname + "' -f " + script + " -o " + out;
+}
+
+double statusMB(const char* key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(f, line))
+        if (line.rfind(k, 0) == 0) return std::atof(line.c_str() + k.size()) / 1024.0;  // kB
+    return 0;
+}
+
+} // namespace
+
+double psqlSeconds(const std::string& dbname, const std::string& sql, int repeat) {
+    const std::string path = scriptFile(sql);
+    const std::string cmd = psqlCommand(dbname, path, "/dev/null");
     double best = bestOf(repeat, [&] {
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("psql falhou: " + cmd);
     });
-    std::remove(path);
+    std::remove(path.c_str());
     return best;
+}
+
+bool psqlSameOutput(const std::string& dbname, const std::string& sqlA, const std::string& sqlB) {
+    const std::string a = scriptFile(sqlA), b = scriptFile(sqlB);
+    const std::string cmd = psqlCommand(dbname, a, a + ".out") + " && " +
+                            psqlCommand(dbname, b, b + ".out") + " && cmp -s " + a + ".out " + b + ".out";
+    const bool same = std::system(cmd.c_str()) == 0;
+    for (const std::string& f : {a, b, a + ".out", b + ".out"}) std::remove(f.c_str());
+    return same;
+}
+
+double residentMB() { return statusMB("VmRSS"); }
+double peakResidentMB() { return statusMB("VmHWM"); }
+
+void resetPeakMemory() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
 }
 
 void printRow(const std::vector<std::string>& cells, const std::vector<int>& widths) {

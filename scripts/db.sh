@@ -55,6 +55,7 @@ case "${1:-}" in
     name="$2"; n="$3"; m="${4:-5}"
     drop_create "$name"; load_schema "$name"
     "${PSQL[@]}" -d "$name" -f "$ROOT/db/bench/gerador.sql" >/dev/null
-    "${PSQL[@]}" -d "$name" -c "SELECT zepra_bench.gerar($n, $m)" -c "VACUUM ANALYZE" ;;
+    # gerar analyses what it creates; VACUUM sets the visibility map (index-only scans)
+    "${PSQL[@]}" -d "$name" -c "SELECT zepra_bench.gerar($n, $m)" -c "VACUUM" ;;
   *) sed -n '2,8p' "$0" >&2; exit 2 ;;
 esac

@@ -4,7 +4,7 @@
 -- vehicles), set-based: one INSERT ... SELECT per table, no per-row loop.
 -- Everything derives from the row numbers, so two runs with the same arguments give the same
 -- data. What is generated and how to pick periods: db/bench/README.md.
--- Usage: scripts/db.sh bench NAME N M (schema, this file, gerar(N, M), VACUUM ANALYZE).
+-- Usage: scripts/db.sh bench NAME N M (schema, this file, gerar(N, M), VACUUM).
 
 CREATE SCHEMA IF NOT EXISTS zepra_bench;
 
@@ -290,6 +290,18 @@ BEGIN
       PERFORM setval(v_seq.sequencia, v_maximo, true);
     END IF;
   END LOOP;
+
+  -- Statistics of what was created, so that the planner sees the real sizes at once (also
+  -- inside the transaction that called this, before autovacuum could look).
+  ANALYZE zepra_mat.estado, zepra_fin.cidade, zepra_ven.entidade, zepra_fis.empresa,
+    zepra.usuario_empresa, zepra_mat.fornecedor, zepra_ven.parametros,
+    zepra_ven.categoria_pedido, zepra_fin.tipo_cadastro, zepra_fin.tipo_cliente,
+    zepra_fin.regiao_venda, zepra_fin.representante, zepra_ven.entidade_telefone,
+    zepra_fin.cliente, zepra_fin.local_entrega, zepra_mat.familia, zepra_mat.grupo,
+    zepra_mat.material, zepra_ven.produto, zepra_fro.modelo, zepra_fro.denominacao,
+    zepra_fro.tipo_frota, zepra_fro.proprietario, zepra_ven.transportadora,
+    zepra_fro.equipamento, zepra_rh.funcionario, zepra_ven.pedido, zepra_ven.item_pedido,
+    zepra_ven.pedido_integracao;
 
   RETURN format('%s pedidos, %s itens, %s clientes, %s produtos, %s veículos',
                 n_pedidos, n_pedidos::bigint * itens_por_pedido, v_clientes, v_produtos, v_veiculos);

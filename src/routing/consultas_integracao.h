@@ -65,18 +65,14 @@ inline constexpr char PermissaoEmpresa[] =
     " WHERE PI.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO)"                                          \
     " AND PD.SITUACAO = P.ROTEIRIZAR_PEDIDOS"
 
-#define ZEPRA_CANCELADO_ENVIADO                                                                    \
-    "PD.SITUACAO = 'C'"                                                                            \
-    " AND EXISTS (SELECT 1 FROM ZEPRA_VEN.PEDIDO_INTEGRACAO PI"                                    \
-    " WHERE PI.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO AND PI.SITUACAO_PEDIDO <> 'C')"
-
+// The inner set has three more branches, the cancelled orders already sent (status 'C' with an
+// integration row not cancelled), but both lists that use it keep only orders whose status
+// is neither 'C' nor 'R': those branches can never give a listed row, and the planner cannot
+// see that (it would scan the period's orders once more for each). They are left out.
 #define ZEPRA_PED_PENDENTE                                                                         \
     "(" ZEPRA_RAMO_PENDENTE("F", "DATA_FATURAMENTO", ZEPRA_SEM_INTEGRACAO)                         \
     " UNION ALL" ZEPRA_RAMO_PENDENTE("E", "DATA_EMISSAO", ZEPRA_SEM_INTEGRACAO)                    \
-    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_SEM_INTEGRACAO)                    \
-    " UNION ALL" ZEPRA_RAMO_PENDENTE("F", "DATA_FATURAMENTO", ZEPRA_CANCELADO_ENVIADO)             \
-    " UNION ALL" ZEPRA_RAMO_PENDENTE("E", "DATA_EMISSAO", ZEPRA_CANCELADO_ENVIADO)                 \
-    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_CANCELADO_ENVIADO) ")"
+    " UNION ALL" ZEPRA_RAMO_PENDENTE("T", "DATA_ENTREGA", ZEPRA_SEM_INTEGRACAO) ")"
 
 #define ZEPRA_RAMO_ENVIADO(FILTRO, COLUNA)                                                         \
     " SELECT " ZEPRA_PED_COLUNAS ", PI.NOME_ARQUIVO"                                               \
@@ -241,7 +237,6 @@ inline constexpr char Q_PedidosEnviados[] =
 #undef ZEPRA_PED_COLUNAS
 #undef ZEPRA_RAMO_PENDENTE
 #undef ZEPRA_SEM_INTEGRACAO
-#undef ZEPRA_CANCELADO_ENVIADO
 #undef ZEPRA_PED_PENDENTE
 #undef ZEPRA_RAMO_ENVIADO
 #undef ZEPRA_PED_ENVIADO

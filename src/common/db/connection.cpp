@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zepra::db {
 namespace {
@@ -129,16 +132,22 @@ void convertInto(PGresult* r, detail::ColumnTable& out) {
     }
     detail::ColumnTable table;
     table.reset(std::move(columns));
+    std::vector<QVariant> nulls;
     for (int c = 0; c < nf; ++c) {
-        const Column& col = table.columns[static_cast<size_t>(c)];
-        detail::ColumnStore& cells = table.cells[static_cast<size_t>(c)];
-        cells.reserve(static_cast<size_t>(nr));
-        const QVariant null = nullOf(col.kind);
-        for (int i = 0; i < nr; ++i) {
-            if (PQgetisnull(r, i, c)) cells.append(null, table.strings);
-            else cells.append(fromText(PQgetvalue(r, i, c), PQgetlength(r, i, c), col.type), table.strings);
-        }
+        table.cells[static_cast<size_t>(c)].reserve(static_cast<size_t>(nr));
+        nulls.push_back(nullOf(table.columns[static_cast<size_t>(c)].kind));
     }
+    // row by row: the result is laid out by row, and walking it by column misses the cache
+    for (int i = 0; i < nr; ++i)
+        for (int c = 0; c < nf; ++c) {
+            detail::ColumnStore& cells = table.cells[static_cast<size_t>(c)];
+            if (PQgetisnull(r, i, c))
+                cells.append(nulls[static_cast<size_t>(c)], table.strings);
+            else
+                cells.append(fromText(PQgetvalue(r, i, c), PQgetlength(r, i, c),
+                                      table.columns[static_cast<size_t>(c)].type),
+                             table.strings);
+        }
     table.rows = static_cast<size_t>(nr);
     out = std::move(table);
 }
@@ -275,9 +284,18 @@ PGresult* Connection::run(const std::string& sql, const Params& params) const {
 
 void Connection::queryTable(const std::string& sql, const Params& params,
                             detail::ColumnTable& out) const {
-    PGresult* r = run(sql, params);
-    ResultGuard guard{r};
-    convertInto(r, out);
+    size_t cells = 0;
+    {
+        PGresult* r = run(sql, params);
+        ResultGuard guard{r};
+        cells = static_cast<size_t>(PQntuples(r)) * static_cast<size_t>(PQnfields(r));
+        convertInto(r, out);
+    }
+#ifdef __GLIBC__
+    // A big result is held in many small blocks; once freed they stay in the process (the
+    // compact copy was allocated among them) unless the free pages are handed back.
+    if (cells >= 200000) malloc_trim(0);
+#endif
 }
 
 long long Connection::execute(const std::string& sql, const Params& params) const {

@@ -105,7 +105,10 @@ namespace zepra::remessa::sql {
     " X.ESTADO COLLATE \"C\", X.CEP COLLATE \"C\", X.LATITUDE COLLATE \"C\","                     \
     " X.LONGITUDE COLLATE \"C\""
 
-#define ZR_LISTA(N) "(SELECT NUMERO FROM ZEPRA.CLAUSULA_IN WHERE CHAVE = " #N ")"
+// "(SELECT NUMERO FROM ZEPRA.CLAUSULA_IN WHERE CHAVE = N)", read through a function that tells
+// the planner a list's size (db/schema/51_clausula_in_numeros.sql): products and
+// representatives are then hashed once instead of looked up per item.
+#define ZR_LISTA(N) "(SELECT L.NUMERO FROM ZEPRA.CLAUSULA_IN_NUMEROS(" #N ") L (NUMERO))"
 
 // ---- the queries -----------------------------------------------------------------------------
 
