@@ -23,6 +23,7 @@ declare -A ALVOS=(
   [fuzz_texto_terminal]="src/common/texto_terminal.cpp||tests/fuzz/sementes/texto_terminal"
   [fuzz_respostas_monitoramento]="src/monitoring/campos_json.cpp src/monitoring/formatos.cpp src/monitoring/segredos.cpp||tests/fuzz/sementes/monitoramento"
   [fuzz_retorno_pathfind]="src/returns/leitura_texto.cpp src/returns/leitor_pathfind.cpp src/returns/leitor_roadnet.cpp src/returns/planos.cpp||db/demo/retornos/retorno_pathfind_empresa3.txt db/demo/retornos/retorno_pathfind_inconsistente.txt tests/returns/fixtures/pathfind_posicoes.txt tests/returns/fixtures/pathfind_monitoramento_posicoes.txt"
+  [fuzz_utf8_lista]="src/returns/leitura_texto.cpp||db/demo/retornos/visilog_rotas_empresa2.json"
   [fuzz_retorno_roadnet]="src/returns/leitura_texto.cpp src/returns/leitor_pathfind.cpp src/returns/leitor_roadnet.cpp src/returns/planos.cpp||db/demo/retornos/retorno_roadnet_empresa5.txt tests/returns/fixtures/roadnet_posicoes.txt"
   [fuzz_resposta_cadastro]="src/registry/resposta_cadastro.cpp src/registry/tags_xml.cpp src/common/http/http_client.cpp|-lpugixml -lcurl|tests/fuzz/sementes/resposta_cadastro"
   [fuzz_parametros_nomeados]="src/common/db/named_params.cpp||tests/fuzz/sementes/parametros_nomeados"

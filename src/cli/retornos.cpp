@@ -4,6 +4,7 @@
 
 #include "common/grid/display_format.h"
 #include "returns/importacao_rotas.h"
+#include "returns/leitura_texto.h"
 #include "returns/visilog/configuracao_visilog.h"
 #include "returns/visilog/importacao_visilog_rotas.h"
 #include "returns/visilog/processa_retorno_visilog.h"
@@ -126,40 +127,6 @@ int SaidaDaImportacao(const retornos::TImportacaoRotas& importacao, bool verific
     return kSaidaErro;
 }
 
-/// Offset of the first byte (the lead byte of a bad sequence) that is not part of well-formed UTF-8 (no overlong forms, no
-/// surrogates, nothing above U+10FFFF), or -1.
-qsizetype PrimeiroByteNaoUtf8(QByteArrayView b) {
-    const auto u = [&](qsizetype i) { return static_cast<unsigned char>(b[i]); };
-    qsizetype i = 0;
-    while (i < b.size()) {
-        const unsigned c = u(i);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int n;
-        unsigned min2 = 0x80, max2 = 0xBF;  // the bounds of the second byte
-        if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            if (c == 0xE0) min2 = 0xA0;
-            if (c == 0xED) max2 = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            if (c == 0xF0) min2 = 0x90;
-            if (c == 0xF4) max2 = 0x8F;
-        } else
-            return i;
-        for (int k = 1; k <= n; ++k) {
-            if (i + k >= b.size()) return i;  // cut short at the end
-            const unsigned d = u(i + k);
-            if (k == 1 ? (d < min2 || d > max2) : (d < 0x80 || d > 0xBF)) return i;
-        }
-        i += n + 1;
-    }
-    return -1;
-}
-
 /// A route list the user kept: UTF-8 text (a byte-order mark is dropped), or nothing (the
 /// reason told as the import tells its failures).
 std::optional<QString> LeListaDeRotas(ConsoleInteraction& ui, const QString& caminho) {
@@ -170,7 +137,7 @@ std::optional<QString> LeListaDeRotas(ConsoleInteraction& ui, const QString& cam
         ui.message(MessageKind::Error, retornos::MsgFalhaImportacao + QString::fromUtf8(e.what()));
         return std::nullopt;
     }
-    const qsizetype ruim = PrimeiroByteNaoUtf8(bytes);
+    const qsizetype ruim = retornos::PrimeiroByteNaoUtf8(bytes);
     if (ruim >= 0) {
         ui.message(MessageKind::Error,
                    retornos::MsgFalhaImportacao +

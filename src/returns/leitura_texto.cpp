@@ -136,4 +136,37 @@ double NumeroDoCampo(int linha, const QString& campo, QStringView valor) {
     throw ErroConversao(linha, campo, valor, QStringLiteral("não é um número válido."));
 }
 
+qsizetype PrimeiroByteNaoUtf8(QByteArrayView b) {
+    const auto u = [&](qsizetype i) { return static_cast<unsigned char>(b[i]); };
+    qsizetype i = 0;
+    while (i < b.size()) {
+        const unsigned c = u(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int n;
+        unsigned min2 = 0x80, max2 = 0xBF;  // the bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) n = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) min2 = 0xA0;
+            if (c == 0xED) max2 = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) min2 = 0x90;
+            if (c == 0xF4) max2 = 0x8F;
+        } else
+            return i;
+        for (int k = 1; k <= n; ++k) {
+            if (i + k >= b.size()) return i;  // cut short at the end
+            const unsigned d = u(i + k);
+            if (k == 1 ? (d < min2 || d > max2) : (d < 0x80 || d > 0xBF)) return i;
+        }
+        i += n + 1;
+    }
+    return -1;
+}
+
+
 } // namespace zepra::retornos

@@ -26,6 +26,11 @@ QString DecodificaWindows1252(QByteArrayView bytes);
 /// with its line end has no empty line after it. An empty file has no line.
 std::vector<QString> LinhasWindows1252(QByteArrayView bytes);
 
+/// Offset of the first byte that is not part of well-formed UTF-8 (the lead byte of a bad or
+/// cut sequence; overlong forms, surrogates and values above U+10FFFF are bad), or -1 when all
+/// of it is. For route lists a user kept, which must be UTF-8.
+qsizetype PrimeiroByteNaoUtf8(QByteArrayView bytes);
+
 /// The text without the characters up to U+0020 at both ends (blanks and control characters).
 QStringView Apara(QStringView texto);
 

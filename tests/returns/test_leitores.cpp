@@ -372,3 +372,35 @@ TEST(RoadnetPlano, RotasPorNumeroConsecutivo) {
 }
 
 } // namespace
+
+// ---- UTF-8 of a kept route list ----
+
+struct CasoUtf8 {
+    const char* nome;
+    QByteArray bytes;
+    qsizetype primeiroRuim;
+};
+
+class Utf8 : public ::testing::TestWithParam<CasoUtf8> {};
+
+TEST_P(Utf8, PrimeiroByteRuim) {
+    EXPECT_EQ(zepra::retornos::PrimeiroByteNaoUtf8(GetParam().bytes), GetParam().primeiroRuim);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Utf8,
+    ::testing::Values(CasoUtf8{"vazio", QByteArray(), -1}, CasoUtf8{"ascii", "[]", -1},
+                      CasoUtf8{"acentos", "S\xC3\xA3o Jo\xC3\xA3o", -1},
+                      CasoUtf8{"quatro_bytes", "\xF0\x9F\x9A\x9A", -1},
+                      CasoUtf8{"maior_valido", "\xF4\x8F\xBF\xBF", -1},
+                      CasoUtf8{"latin1", "S\xE3o", 1},
+                      CasoUtf8{"continuacao_solta", "a\x80", 1},
+                      CasoUtf8{"sobrelongo_2", "\xC0\xAF", 0},
+                      CasoUtf8{"sobrelongo_3", "x\xE0\x80\xAF", 1},
+                      CasoUtf8{"surrogate", "\xED\xA0\x80", 0},
+                      CasoUtf8{"acima_de_10ffff", "\xF4\x90\x80\x80", 0},
+                      CasoUtf8{"f5", "\xF5\x80\x80\x80", 0},
+                      CasoUtf8{"cortado_no_fim", "ab\xE2\x82", 2},
+                      CasoUtf8{"terceiro_byte_ruim", "\xE2\x82\x28", 0},
+                      CasoUtf8{"nul_vale", QByteArray("a\0b", 3), -1}),
+    [](const auto& i) { return std::string(i.param.nome); });
