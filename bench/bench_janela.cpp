@@ -23,7 +23,7 @@
 using namespace zepra;
 using routing::views::TF_IntegracaoPedidosRoteirizacao;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     std::string dbname = "zepra_bench_1000000_5";
@@ -87,4 +87,7 @@ int main(int argc, char** argv) {
         bench::printRow({p.nome, std::to_string(dias), std::to_string(linhas), a, b, c}, w);
     }
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_janela: %s\n", e.what());
+    return 1;
 }

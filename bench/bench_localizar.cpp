@@ -2,7 +2,9 @@
 // generated database, beside psql running the same statement with the same values and psql
 // running the hand-written "ideal" statement for the same rows (consultas_ideais.h), and
 // reports this process's resident memory after each search.
-//   bench_localizar [--db NAME] [--empresa N] [--repeticoes R] [--lista NOME]
+// --planos prints, under each row, the main nodes of the plan PostgreSQL chose for our statement
+// (estimated against actual rows).
+//   bench_localizar [--db NAME] [--empresa N] [--repeticoes R] [--lista NOME] [--planos]
 #include "bench_util.h"
 #include "consultas_ideais.h"
 
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -47,18 +50,45 @@ std::string fixo(double v, int casas) {
     return b;
 }
 
+// The plan's nodes down to `profundidade` levels, each with its estimated and actual rows.
+void imprimePlano(const db::Connection& conn, const db::Dataset& ds, int profundidade) {
+    const db::QueryResult plano =
+        conn.query("EXPLAIN (ANALYZE, TIMING OFF, SUMMARY OFF) " + ds.sql(), ds.params());
+    static const QRegularExpression custo(QStringLiteral(R"(\(cost=[^ ]+ rows=(\d+) width=\d+\))"));
+    bool primeira = true;
+    for (const auto& linha : plano.rows) {
+        QString t = linha.at(0).toString();
+        const qsizetype seta = t.indexOf(QStringLiteral("->"));
+        // nodes only (the first line and the "->" lines; conditions and filters left out),
+        // each level indented by six
+        if (!primeira && seta < 0) continue;
+        const qsizetype nivel = primeira ? 0 : (seta + 4) / 6;
+        primeira = false;
+        if (nivel > profundidade) continue;
+        t.replace(custo, QStringLiteral("(estimadas \\1)"));
+        t.replace(QStringLiteral("(actual rows="), QStringLiteral("(reais "));
+        std::printf("    %s\n", qPrintable(t));
+    }
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     QCoreApplication app(argc, argv);
     std::string dbname = "zepra_bench";
     int empresa = 1, repeat = 3;
     std::string so;  // only this list
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--empresa")) empresa = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--repeticoes")) repeat = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--lista")) so = argv[i + 1];
+    bool planos = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--planos")) {
+            planos = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        if (!std::strcmp(argv[i], "--db")) dbname = argv[++i];
+        else if (!std::strcmp(argv[i], "--empresa")) empresa = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--repeticoes")) repeat = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--lista")) so = argv[++i];
     }
     db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
@@ -115,7 +145,11 @@ int main(int argc, char** argv) {
                              fixo(psql, 3), fixo(psqlIdeal, 3), fixo(nossa / psqlIdeal, 2),
                              igual ? "sim" : "NÃO", fixo(residente, 0) + " (" + fixo(pico, 0) + ")"},
                             w);
+            if (planos) imprimePlano(conn, ds, 7);
         }
     }
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_localizar: %s\n", e.what());
+    return 1;
 }

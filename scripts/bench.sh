@@ -15,6 +15,8 @@ if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = '$db
   time bash scripts/db.sh bench "$db" "$n" "$m"
 fi
 build/bench/bench_localizar --db "$db"
+# the same searches in the Qt window's own process (offscreen), memory after each
+build/bench/bench_janela --db "$db"
 if [ -x build/bench/bench_gerar ]; then build/bench/bench_gerar --db "$db"; fi
 if [ -x build/bench/bench_retorno ]; then build/bench/bench_retorno --db "$db"; fi
 # the Visilog import: a copy of the demo with 10,000 orders of company 2
