@@ -39,14 +39,12 @@ std::string copia(const char* sql, int empresa, const QString& arquivo) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     QCoreApplication app(argc, argv);
-    std::string dbname = "zepra_bench_1000000_5";
-    int repeat = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--repeticoes")) repeat = std::atoi(argv[i + 1]);
-    }
+    bench::Opcoes opcoes(argc, argv, "bench_gerar [--db NOME] [--repeticoes R]");
+    const std::string dbname = opcoes.texto("--db", "zepra_bench_1000000_5");
+    const int repeat = opcoes.inteiro("--repeticoes", 3);
+    opcoes.confere();
     db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
     const QDate hoje = DataHoraServidor(conn).date();
@@ -123,4 +121,7 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_gerar: %s\n", e.what());
+    return 1;
 }

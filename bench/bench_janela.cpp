@@ -26,14 +26,11 @@ using routing::views::TF_IntegracaoPedidosRoteirizacao;
 int main(int argc, char** argv) try {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    std::string dbname = "zepra_bench_1000000_5";
-    int empresa = 1;
-    double alvo = 100'000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--empresa")) empresa = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--linhas")) alvo = std::atof(argv[i + 1]);
-    }
+    bench::Opcoes opcoes(argc, argv, "bench_janela [--db NOME] [--empresa N] [--linhas N]");
+    const std::string dbname = opcoes.texto("--db", "zepra_bench_1000000_5");
+    const int empresa = opcoes.inteiro("--empresa", 1);
+    const double alvo = opcoes.numero("--linhas", 100'000);
+    opcoes.confere();
     db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
     conn.execute("SELECT zepra_pkg_zepra.set_empresa(:e)", {{"e", empresa}});

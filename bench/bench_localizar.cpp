@@ -75,21 +75,15 @@ void imprimePlano(const db::Connection& conn, const db::Dataset& ds, int profund
 
 int main(int argc, char** argv) try {
     QCoreApplication app(argc, argv);
-    std::string dbname = "zepra_bench";
-    int empresa = 1, repeat = 3;
-    std::string so;  // only this list
-    bool planos = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--planos")) {
-            planos = true;
-            continue;
-        }
-        if (i + 1 >= argc) break;
-        if (!std::strcmp(argv[i], "--db")) dbname = argv[++i];
-        else if (!std::strcmp(argv[i], "--empresa")) empresa = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--repeticoes")) repeat = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--lista")) so = argv[++i];
-    }
+    bench::Opcoes opcoes(argc, argv,
+                         "bench_localizar [--db NOME] [--empresa N] [--repeticoes R] "
+                         "[--lista pendentes|enviados|inconsistentes] [--planos]");
+    const std::string dbname = opcoes.texto("--db", "zepra_bench_1000000_5");
+    const int empresa = opcoes.inteiro("--empresa", 1);
+    const int repeat = opcoes.inteiro("--repeticoes", 3);
+    const std::string so = opcoes.texto("--lista", "");  // only this list
+    const bool planos = opcoes.sinal("--planos");
+    opcoes.confere();
     db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
     conn.execute("SELECT zepra_pkg_zepra.set_empresa(:e)", {{"e", empresa}});

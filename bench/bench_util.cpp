@@ -120,6 +120,68 @@ void resetPeakMemory() {
     f << "5";
 }
 
+Opcoes::Opcoes(int argc, char** argv, std::string uso)
+    : args_(argv + 1, argv + argc), usado_(args_.size(), false), uso_(std::move(uso)) {
+    for (const std::string& a : args_)
+        if (a == "--help" || a == "-h") {
+            std::printf("uso: %s\n", uso_.c_str());
+            std::exit(0);
+        }
+}
+
+void Opcoes::recusa(const std::string& motivo) const {
+    std::fprintf(stderr, "%s\nuso: %s\n", motivo.c_str(), uso_.c_str());
+    std::exit(2);
+}
+
+const char* Opcoes::valor(std::string_view nome) {
+    for (size_t i = 0; i < args_.size(); ++i) {
+        if (usado_[i] || args_[i] != nome) continue;
+        if (i + 1 >= args_.size()) recusa("falta o valor de " + std::string(nome));
+        usado_[i] = usado_[i + 1] = true;
+        return args_[i + 1].c_str();
+    }
+    return nullptr;
+}
+
+std::string Opcoes::texto(std::string_view nome, std::string padrao) {
+    const char* v = valor(nome);
+    return v ? std::string(v) : padrao;
+}
+
+int Opcoes::inteiro(std::string_view nome, int padrao) {
+    const char* v = valor(nome);
+    if (!v) return padrao;
+    char* fim = nullptr;
+    const long n = std::strtol(v, &fim, 10);
+    if (*v == '\0' || *fim != '\0' || n < 0 || n > 1'000'000'000)
+        recusa("valor inválido para " + std::string(nome) + ": " + v);
+    return static_cast<int>(n);
+}
+
+double Opcoes::numero(std::string_view nome, double padrao) {
+    const char* v = valor(nome);
+    if (!v) return padrao;
+    char* fim = nullptr;
+    const double n = std::strtod(v, &fim);
+    if (*v == '\0' || *fim != '\0' || !(n >= 0)) recusa("valor inválido para " + std::string(nome) + ": " + v);
+    return n;
+}
+
+bool Opcoes::sinal(std::string_view nome) {
+    for (size_t i = 0; i < args_.size(); ++i)
+        if (!usado_[i] && args_[i] == nome) {
+            usado_[i] = true;
+            return true;
+        }
+    return false;
+}
+
+void Opcoes::confere() const {
+    for (size_t i = 0; i < args_.size(); ++i)
+        if (!usado_[i]) recusa("opção desconhecida: " + args_[i]);
+}
+
 void printRow(const std::vector<std::string>& cells, const std::vector<int>& widths) {
     for (size_t i = 0; i < cells.size(); ++i) {
         std::printf("%-*s", widths[i], cells[i].c_str());

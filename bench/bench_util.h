@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zepra::bench {
@@ -28,6 +29,27 @@ bool psqlSameOutput(const std::string& dbname, const std::string& sqlA, const st
 double residentMB();
 double peakResidentMB();
 void resetPeakMemory();
+
+/// A benchmark's command line: "--name value" options and "--name" flags, taken by name;
+/// confere() then refuses what no lookup took. --help prints the usage and exits 0; an unknown
+/// option, a missing value or a malformed number prints the usage to stderr and exits 2.
+class Opcoes {
+public:
+    Opcoes(int argc, char** argv, std::string uso);
+    std::string texto(std::string_view nome, std::string padrao);
+    int inteiro(std::string_view nome, int padrao);
+    double numero(std::string_view nome, double padrao);
+    bool sinal(std::string_view nome);
+    void confere() const;
+
+private:
+    [[noreturn]] void recusa(const std::string& motivo) const;
+    const char* valor(std::string_view nome);
+
+    std::vector<std::string> args_;
+    std::vector<bool> usado_;
+    std::string uso_;
+};
 
 /// Fixed-width table printing.
 void printRow(const std::vector<std::string>& cells, const std::vector<int>& widths);

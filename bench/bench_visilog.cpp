@@ -102,14 +102,12 @@ std::string scriptPsql(const std::string& json) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     QCoreApplication app(argc, argv);
-    std::string dbname = "zepra_bench_visilog";
-    int repeat = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--repeticoes")) repeat = std::atoi(argv[i + 1]);
-    }
+    bench::Opcoes opcoes(argc, argv, "bench_visilog [--db NOME] [--repeticoes R]");
+    const std::string dbname = opcoes.texto("--db", "zepra_bench_visilog");
+    const int repeat = opcoes.inteiro("--repeticoes", 3);
+    opcoes.confere();
     db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
     conn.execute("SELECT zepra_pkg_zepra.set_empresa(2)");
@@ -152,4 +150,7 @@ int main(int argc, char** argv) {
     std::snprintf(c, sizeof c, "%.2f", nossa / psql);
     bench::printRow({std::to_string(Rotas), std::to_string(Rotas * PorRota), a, b, c}, w);
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_visilog: %s\n", e.what());
+    return 1;
 }
