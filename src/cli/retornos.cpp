@@ -8,6 +8,7 @@
 #include "returns/visilog/configuracao_visilog.h"
 #include "returns/visilog/importacao_visilog_rotas.h"
 #include "returns/visilog/processa_retorno_visilog.h"
+#include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <iostream>
@@ -83,6 +84,9 @@ int SaidaDaCarga(const ResultadoCarga& r) {
     if (!r.caminho.isEmpty()) std::cout << terminalText(r.caminho) << (r.situacao == ResultadoCarga::Situacao::Gravada ? "" : "  (incompleto)") << '\n';
     switch (r.situacao) {
     case ResultadoCarga::Situacao::Gravada: return kSaidaSucesso;
+    case ResultadoCarga::Situacao::Enviada:
+        std::cout << "veículos enviados ao Ravex: " << r.registros << '\n';
+        return kSaidaSucesso;
     case ResultadoCarga::Situacao::Recusada: return kSaidaFalha;
     case ResultadoCarga::Situacao::Falhou: return kSaidaErro;
     }
@@ -178,6 +182,47 @@ int ImportaVisilog(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, const
     return saida;
 }
 
+/// Layout 4: the routes after the last retrieval, through the trip-monitoring window (its
+/// lines on stderr); then each new return with its manifest and orders in loading order.
+int ImportaRavex(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, bool csv) {
+    const int empresa = *janela.estado.cmbEmpresa;
+    const long long antes =
+        ctx.conn.queryValue("SELECT COALESCE(MAX(ID_RETORNO_ROTEIRIZADOR), 0) FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR")
+            .toLongLong();
+    const routing::ResultadoHandoff h = routing::ProcessaRetornoRavex(janela);
+    const auto linhas = ctx.conn.query(
+        "SELECT R.ID_RETORNO_ROTEIRIZADOR, RO.SEQUENCIAL_ROMANEIO, RRP.PLACA, COALESCE(RO.CODIGO_VEICULO, 0),"
+        "       COALESCE(RO.KM_FINAL, 0), RRP.SEQUENCIAL_PEDIDO, RRP.ORDEM_CARREGAMENTO"
+        "  FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R"
+        "  JOIN ZEPRA_VEN.ROMANEIO RO ON RO.ID_RETORNO_ROTEIRIZADOR = R.ID_RETORNO_ROTEIRIZADOR"
+        "  LEFT JOIN ZEPRA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RRP"
+        "         ON RRP.ID_RETORNO_ROTEIRIZADOR = R.ID_RETORNO_ROTEIRIZADOR"
+        " WHERE R.ID_RETORNO_ROTEIRIZADOR > :ANTES AND R.CODIGO_EMPRESA = :EMPRESA"
+        " ORDER BY R.ID_RETORNO_ROTEIRIZADOR, RRP.ORDEM_CARREGAMENTO, RRP.SEQUENCIAL_PEDIDO",
+        {{"ANTES", antes}, {"EMPRESA", empresa}});
+    retornos::ResultadoImportacao r;
+    std::vector<long long> ids;
+    for (const auto& l : linhas.rows) {
+        const long long id = l[0].toLongLong();
+        if (ids.empty() || ids.back() != id) {
+            ids.push_back(id);
+            retornos::RomaneioCriado m;
+            m.numero = l[1].toLongLong();
+            m.placa = l[2].toString();
+            m.codigoVeiculo = l[3].toInt();
+            m.distancia = l[4].toDouble();
+            r.romaneios.push_back(m);
+        }
+        if (!l[5].isNull())
+            r.romaneios.back().pedidos.push_back({l[5].toLongLong(), l[6], QVariant()});
+    }
+    if (!csv)
+        for (long long id : ids) std::cout << "retorno " << id << " importado\n";
+    if (ids.empty() && !csv) std::cout << "nenhuma rota importada\n";
+    ImprimeRomaneios(r, csv);
+    return h.executado && !h.houveErro ? kSaidaSucesso : kSaidaFalha;
+}
+
 } // namespace
 
 int importarRetorno(Context& ctx) {
@@ -207,8 +252,13 @@ int importarRetorno(Context& ctx) {
         if (ctx.ate) janela->estado.edtDataFinal = *ctx.ate;
         return ImportaVisilog(ctx, *janela, json, salvarJson, verificar, csv);
     }
-    if (layout == routing::LayoutRavex)
-        throw Refusal(TF_IntegracaoPedidosRoteirizacao::MsgRetornoIndisponivel.arg(QStringLiteral("Ravex 2.0")).toStdString());
+    if (layout == routing::LayoutRavex) {
+        if (arquivo || json || salvarJson)
+            throw UsageError("o layout 4 (Ravex 2.0) busca as rotas no Ravex: sem --arquivo, --json ou --salvar-json");
+        if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
+        if (verificar) throw UsageError("--verificar não vale para o layout 4: cada rota do Ravex é gravada ao chegar");
+        return ImportaRavex(ctx, *janela, csv);
+    }
     if (layout != routing::LayoutPathfind && layout != routing::LayoutRoadnet)
         throw Refusal(QStringLiteral("A empresa %1 não importa arquivos de retorno (layout %2).")
                           .arg(empresa)
@@ -248,7 +298,8 @@ Command comandoImportarRetorno() {
     return {"importar-retorno",
             "importa o retorno do roteirizador (o \"&Processar Retorno\" da janela)",
             "--arquivo F [--monitoramento] [--verificar] [--csv]   (layouts 3 e 5)\n"
-            "       importar-retorno [--json F | --salvar-json F] [--verificar] [--csv]   (layout 2)",
+            "       importar-retorno [--json F | --salvar-json F] [--verificar] [--csv]   (layout 2)\n"
+            "       importar-retorno [--csv]   (layout 4)",
             {{"--arquivo F", "o arquivo de retorno (Windows-1252) a importar (layouts 3 e 5; obrigatória)"},
              {"--monitoramento", "lê o layout Pathfind do monitoramento de viagens (idRoute) mesmo "
                                  "quando os parâmetros da empresa não o escolhem"},
@@ -269,13 +320,19 @@ Command comandoImportarRetorno() {
             "vêm do serviço Visilog da instalação (seção [Visilog] do zepra.ini, ZEPRA_INI), com o\n"
             "usuário e a senha dos parâmetros da empresa; os pedidos aceitos são gravados e os\n"
             "recusados ficam gravados como inconsistências, listadas na saída. A mensagem da\n"
-            "importação vai para stderr. Os layouts 3 e 5 não usam o período.",
+            "importação vai para stderr. Os layouts 3 e 5 não usam o período. No layout 4 (Ravex\n"
+            "2.0) a janela de monitoramento busca no Ravex as rotas do dia seguinte à última busca\n"
+            "(o ponteiro do recurso obterRotas): cada rota vira um retorno com seu romaneio e os\n"
+            "pedidos na ordem de carregamento; as linhas de progresso vão para stderr e cada\n"
+            "chamada fica no log de integração (log-integracao).",
             {{kSaidaSucesso, "importado (com --verificar: a importação passaria)"},
              {kSaidaFalha, "recusado: inconsistências (listadas; no layout 2 os pedidos aceitos "
                            "foram gravados), arquivo já importado, arquivo vazio ou sem cabeçalho "
                            "válido, idRoute diferente, período sem rotas no serviço (layout 2), "
                            "layout sem importação de retorno, empresa inexistente ou sem permissão, "
-                           "outra importação da empresa em andamento"},
+                           "outra importação da empresa em andamento; layout 4: uma linha "
+                           "vermelha (pedido recusado, veículo não cadastrado, falha do Ravex; as "
+                           "rotas anteriores ficam gravadas)"},
              {kSaidaUso, "uso incorreto"},
              {kSaidaErro, "falhou: arquivo ilegível, lista de rotas que não é JSON ou não é "
                           "UTF-8, valor que não converte, configuração ou falha do serviço Visilog, "
@@ -365,6 +422,7 @@ int cargaInicial(Context& ctx) {
         throw UsageError("carga desconhecida: " + terminalText(tipo) + " (produtos, veiculos ou clientes)");
     }
 
+    routing::RegistraHandoffsRavex();  // layout 4 sends the vehicles to Ravex
     auto janela = Janela(ctx);
     auto& e = janela->estado;
     e.pgPrincipal = PaginaPrincipal::CargaInicial;
@@ -452,7 +510,7 @@ Command comandoCargaInicial() {
             "Carga\" da página Carga Inicial)",
             "produtos|veiculos|clientes [--todos | --grupos F:G,… | --veiculos N,…]",
             {{"produtos", "os produtos ativos dos grupos marcados (família × grupo)"},
-             {"veiculos", "os veículos ativos marcados (não no layout 4 nem no 5)"},
+             {"veiculos", "os veículos ativos marcados (não no layout 5; no layout 4 enviados ao Ravex)"},
              {"clientes", "os clientes dos pedidos faturados no período (--de/--ate)"},
              {"--todos", "marca todos os grupos ou veículos da lista"},
              {"--grupos F:G,…", "marca esses pares família:grupo da lista de grupos"},
@@ -462,12 +520,15 @@ Command comandoCargaInicial() {
             "veículos perguntam antes (--sim responde Sim). Clientes: período (--de/--ate) por\n"
             "padrão os últimos 360 dias até a data do servidor, sobre a data de faturamento quando\n"
             "ROTEIRIZAR_PEDIDOS_FILTRO é F e a de emissão nos outros casos. Uma carga por empresa\n"
-            "de cada vez.",
-            {{kSaidaSucesso, "o arquivo foi gravado"},
+            "de cada vez. No layout 4 (Ravex 2.0) os veículos marcados vão ao Ravex pela janela de\n"
+            "monitoramento (tipo do veículo e transportadora antes, quando faltam); as linhas de\n"
+            "progresso vão para stderr e cada chamada fica no log de integração.",
+            {{kSaidaSucesso, "o arquivo foi gravado (layout 4: os veículos foram enviados)"},
              {kSaidaFalha, "recusada: nada marcado, resposta Não, carga que o layout não oferece, "
                            "código fora da lista, empresa sem permissão, outra carga em andamento"},
              {kSaidaUso, "uso incorreto"},
-             {kSaidaErro, "a gravação do arquivo falhou (a mensagem do escritor vai para stderr)"}},
+             {kSaidaErro, "a gravação do arquivo falhou (a mensagem do escritor vai para stderr); "
+                          "layout 4: o envio de um veículo falhou (linha vermelha; os outros seguiram)"}},
             cargaInicial};
 }
 

@@ -131,16 +131,22 @@ ResultadoCarga TF_IntegracaoPedidosRoteirizacao::btnCargaVeiculosClick() {
         OcultaProgresso();
         return {};
     }
-    if (Layout() == LayoutRavex) {
-        OcultaProgresso();
-        ui_.message(MessageKind::Information, MsgCargaVeiculosRavexIndisponivel);
-        return {};
-    }
     const int empresa = estado.cmbEmpresa.value_or(0);
     const auto trava = TravaCarga(conn_, ui_, empresa);
     if (!trava) {
         OcultaProgresso();
         return {};
+    }
+    if (Layout() == LayoutRavex) {
+        OcultaProgresso();
+        if (!CargaVeiculosRavex) {
+            // a build without the trip-monitoring hand-offs
+            ui_.message(MessageKind::Information, MsgCargaVeiculosRavexIndisponivel);
+            return {};
+        }
+        ResultadoCarga r = CargaVeiculosRavex(*this);
+        r.registros = veiculos;
+        return r;
     }
     remessa::ConsultasRemessa q;
     const auto arquivo =

@@ -90,4 +90,13 @@ ResultadoHandoff EnviaVeiculosRavex(TF_IntegracaoPedidosRoteirizacao& janela) {
     return r;
 }
 
+void RegistraHandoffsRavex() {
+    TF_IntegracaoPedidosRoteirizacao::CargaVeiculosRavex = [](TF_IntegracaoPedidosRoteirizacao& janela) {
+        const ResultadoHandoff h = EnviaVeiculosRavex(janela);
+        ResultadoCarga r;
+        r.situacao = h.houveErro ? ResultadoCarga::Situacao::Falhou : ResultadoCarga::Situacao::Enviada;
+        return r;
+    };
+}
+
 } // namespace zepra::routing

@@ -33,4 +33,9 @@ ResultadoHandoff ProcessaRetornoRavex(TF_IntegracaoPedidosRoteirizacao& janela);
 /// shown).
 ResultadoHandoff EnviaVeiculosRavex(TF_IntegracaoPedidosRoteirizacao& janela);
 
+/// Hands the vehicle initial load of layout 4 (btnCargaVeiculosClick) to EnviaVeiculosRavex.
+/// Called by whoever opens the routing window (its Qt window, the command line); repeating
+/// it changes nothing.
+void RegistraHandoffsRavex();
+
 } // namespace zepra::routing

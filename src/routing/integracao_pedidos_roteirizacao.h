@@ -76,8 +76,9 @@ struct EstadoJanela {
 struct ResultadoCarga {
     enum class Situacao {
         Gravada,   ///< the file was written completely
+        Enviada,   ///< Ravex: every ticked vehicle went through the trip-monitoring window without a red line
         Recusada,  ///< nothing written: declined, nothing ticked, layout without it, lock taken
-        Falhou,    ///< the writer failed (its message was shown); `caminho` keeps what it wrote
+        Falhou,    ///< the writer failed (its message was shown); `caminho` keeps what it wrote; Ravex: a red line
     };
     Situacao situacao = Situacao::Recusada;
     QString caminho;  ///< the file written (empty when none)
@@ -183,8 +184,13 @@ public:
     /// Products (families × groups ticked, mode 1) to the layout's product file, after the
     /// question; refused when nothing is ticked. One initial load per company at a time.
     ResultadoCarga btnCargaProdutosClick();
-    /// Ticked vehicles to the vehicle file (any layout but 4), after the question.
+    /// Ticked vehicles to the vehicle file, after the question; under layout 4 each ticked
+    /// vehicle goes to Ravex through the trip-monitoring window (CargaVeiculosRavex).
     ResultadoCarga btnCargaVeiculosClick();
+    /// The Ravex branch of the vehicle load: set by the hand-off library (which this one
+    /// cannot link); the ticked rows of qryVeiculos are the vehicles, and the lines the
+    /// trip-monitoring window wrote decide the result (Enviada or Falhou).
+    static inline std::function<ResultadoCarga(TF_IntegracaoPedidosRoteirizacao&)> CargaVeiculosRavex;
     /// The client list's clients (of the period last searched) to the layout's client file,
     /// then the list searched again with the page's dates. No question, no ticks.
     ResultadoCarga SpeedButton2Click();
@@ -201,8 +207,9 @@ public:
     /// "&Processar Retorno": after the question, by the company's layout, the file chosen by
     /// the user is imported (3 Pathfind, or its monitoring layout; 5 Roadnet) or the period's
     /// routes asked of the Visilog service (2), the import window shown when it lists
-    /// inconsistencies, and the return list reopened; layout 4 says it is not there yet;
-    /// layout 1 or none ends silently. Defined with the imports
+    /// inconsistencies, and the return list reopened; layout 4 hands over to the
+    /// trip-monitoring window, which fetches the Ravex routes as manifests, and then the
+    /// lists are searched again; layout 1 or none ends silently. Defined with the imports
     /// (returns/despacho/processa_retorno.cpp, in the zepra_returns_despacho library).
     void B_ProcessarRetornoClick();
 

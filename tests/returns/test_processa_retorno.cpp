@@ -3,11 +3,13 @@
 // return list reopened.
 #include "demo_retornos.h"
 
+#include "fakes/fake_ravex.h"
 #include "returns/importacao_rotas.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zepra;
@@ -82,27 +84,109 @@ TEST_F(Despacho, SemEmpresaPedeAEmpresa) {
     EXPECT_EQ(ui.fileDialogs, 0);
 }
 
-struct CasoIndisponivel {
+// ---- layout 4: the routes come from Ravex through the trip-monitoring window ----
+
+struct CasoRavex {
     const char* nome;
-    int empresa;
-    const char* layout;
+    int status;            ///< scripted answer of obterRotas (0: the fake's own)
+    const char* corpo;
+    bool semRotas;         ///< the platform has no planned route
+    int retornos;          ///< return records created
+    const char* linha;     ///< a progress line that must be there
+    LogColor cor;
 };
 
-class DespachoIndisponivel : public Despacho, public ::testing::WithParamInterface<CasoIndisponivel> {};
+class DespachoRavex : public Despacho, public ::testing::WithParamInterface<CasoRavex> {
+protected:
+    static inline fakes::FakeRavex* ravex = nullptr;
+    static void SetUpTestSuite() {
+        if (!ravex) {
+            ravex = new fakes::FakeRavex();
+            ravex->inicia(0);
+        }
+    }
+    void SetUp() override {
+        Despacho::SetUp();
+        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 3",
+                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex->porta())}});
+        ravex->limpaScripts();
+        ravex->expiraTokens();
+        ravex->carregaDemo();
+        ravex->zeraRegistro();
+    }
+};
 
-TEST_P(DespachoIndisponivel, AvisaQueAindaNaoHa) {
-    Abre(GetParam().empresa);
+TEST_P(DespachoRavex, BuscaAsRotasPelaJanelaDeMonitoramento) {
+    const CasoRavex& c = GetParam();
+    if (c.status) ravex->script("obterRotas", {c.status, c.corpo, "application/json", 0, 1});
+    if (c.semRotas) ravex->defineRotas({});
+    Abre(4);
+    const long long antes = Conta("SELECT COALESCE(MAX(id_retorno_roteirizador), 0) FROM zepra_ven.retorno_roteirizador");
     ui.confirmAnswers = {true};
     janela->B_ProcessarRetornoClick();
-    EXPECT_EQ(ui.messagesOf(MessageKind::Information),
-              std::vector<QString>{TF_IntegracaoPedidosRoteirizacao::MsgRetornoIndisponivel.arg(
-                  QString::fromUtf8(GetParam().layout))});
-    EXPECT_EQ(ui.fileDialogs, 0);
+    EXPECT_EQ(ui.fileDialogs, 0) << "no file under layout 4";
+    EXPECT_TRUE(janelasMostradas.empty()) << "no import window";
+    EXPECT_EQ(ravex->requisicoes("obterRotas").size(), 1u);
+    bool achou = false, vermelha = false;
+    for (const auto& l : ui.logs) {
+        achou = achou || (l.text.startsWith(QString::fromUtf8(c.linha)) && l.color == c.cor);
+        vermelha = vermelha || l.color == LogColor::Red;
+    }
+    EXPECT_TRUE(achou) << c.linha;
+    EXPECT_EQ(vermelha, c.cor == LogColor::Red);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador > :a"
+                    " AND codigo_empresa = 4 AND nome_arquivo = 'Retorno Integração RAVEX'",
+                    {{"a", antes}}),
+              c.retornos);
+    // each new return is listed: the lists were searched again
+    const auto listados = Retornos();
+    const auto novos = conn.query("SELECT id_retorno_roteirizador FROM zepra_ven.retorno_roteirizador"
+                                  " WHERE id_retorno_roteirizador > :a", {{"a", antes}});
+    for (const auto& l : novos.rows)
+        EXPECT_NE(std::find(listados.begin(), listados.end(), l[0].toLongLong()), listados.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, DespachoIndisponivel,
-                         ::testing::Values(CasoIndisponivel{"ravex", 4, "Ravex 2.0"}),
-                         [](const auto& i) { return std::string(i.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DespachoRavex,
+    ::testing::Values(
+        CasoRavex{"rotas_planejadas", 0, "", false, 2, "Roteirização id: 7002 concluída...", LogColor::Green},
+        CasoRavex{"sem_rotas", 0, "", true, 0, "Nenhuma Roteirização Disponível...", LogColor::Highlight},
+        CasoRavex{"erro_do_servidor", 500, R"({"message":"erro"})", false, 0,
+                  "Atenção! Falha na Atualização de Rotas - ", LogColor::Red},
+        CasoRavex{"sucesso_falso", 200, R"({"success":false,"data":"sem permissão"})", false, 0,
+                  "Atenção! Falha na Atualização de Rotas - ", LogColor::Red}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Despacho, RavexPoeOsPedidosNaOrdemDeCarregamento) {
+    fakes::FakeRavex ravex;
+    ravex.inicia(0);
+    ravex.carregaDemo();
+    conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 3",
+                 {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex.porta())}});
+    Abre(4);
+    ui.confirmAnswers = {true};
+    janela->B_ProcessarRetornoClick();
+    // route 7002: its manifest holds its orders in the platform's loading order; an order
+    // without one keeps the previous order's
+    const auto r = conn.query(
+        "SELECT p.sequencial_pedido, rp.ordem_carregamento, ro.codigo_veiculo, ro.km_final"
+        "  FROM zepra_ven.romaneio ro JOIN zepra_ven.pedido p ON p.sequencial_romaneio = ro.sequencial_romaneio"
+        "  JOIN zepra_ven.retorno_roteirizador_pedido rp ON rp.id_retorno_roteirizador = ro.id_retorno_roteirizador"
+        "   AND rp.sequencial_pedido = p.sequencial_pedido"
+        " WHERE ro.id_integracao_ravex = '7002'"
+        " ORDER BY rp.ordem_carregamento, rp.id_retorno_roteirizador_pedido");
+    std::vector<std::string> pedidos;
+    for (const auto& l : r.rows)
+        pedidos.push_back(l[0].toString().toStdString() + ":" + l[1].toString().toStdString());
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"40004:1", "40005:2", "40007:2"}));
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_EQ(r.rows[0][2].toInt(), 1) << "the vehicle of plate ABC1D23";
+    EXPECT_DOUBLE_EQ(r.rows[0][3].toDouble(), 130.4);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM zepra_ven.retorno_roteirizador_pedido rp"
+                    "  JOIN zepra_ven.romaneio ro ON ro.id_retorno_roteirizador = rp.id_retorno_roteirizador"
+                    " WHERE ro.id_integracao_ravex IN ('7001', '7002')"),
+              5);
+}
 
 TEST_F(Despacho, ArquivoCanceladoNaoImporta) {
     Abre(3);

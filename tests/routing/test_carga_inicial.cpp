@@ -1,6 +1,8 @@
 // The initial loads of the routing window's core on the demo data: the question, the ticks
 // that reach CLAUSULA_IN, the refusals, the writer of the layout, one load per company.
 #include "returns/demo_retornos.h"
+#include "fakes/fake_ravex.h"
+#include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include "common/trava_empresa.h"
@@ -114,14 +116,84 @@ TEST_F(CargaInicial, VeiculosMarcadosNaLista2) {
     EXPECT_TRUE(QFileInfo(r.caminho).fileName().startsWith(QStringLiteral("REMESSA_VEICULO-")));
 }
 
-TEST_F(CargaInicial, VeiculosDoRavexAindaNao) {
+// ---- layout 4: the ticked vehicles go to Ravex through the trip-monitoring window ----
+
+struct CasoVeiculosRavex {
+    const char* nome;
+    int status;             ///< scripted answer of the first vehicle sent (0: none)
+    const char* corpo;
+    ResultadoCarga::Situacao situacao;
+    int veiculosComId;      ///< of vehicles 2 and 3, how many carry a Ravex id afterwards
+};
+
+class VeiculosRavex : public CargaInicial, public ::testing::WithParamInterface<CasoVeiculosRavex> {
+protected:
+    static inline fakes::FakeRavex* ravex = nullptr;
+    static void SetUpTestSuite() {
+        if (!ravex) {
+            ravex = new fakes::FakeRavex();
+            ravex->inicia(0);
+        }
+    }
+    void SetUp() override {
+        CargaInicial::SetUp();
+        routing::RegistraHandoffsRavex();
+        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 3",
+                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex->porta())}});
+        ravex->limpaScripts();
+        ravex->expiraTokens();
+        ravex->carregaDemo();
+        ravex->zeraRegistro();
+    }
+    QVariant IdRavex(int veiculo) {
+        return Valor("SELECT id_integracao_ravex FROM zepra_fro.equipamento WHERE codigo_equipamento = :c",
+                     {{"c", veiculo}});
+    }
+};
+
+TEST_P(VeiculosRavex, EnviarMandaOsMarcadosAoRavex) {
+    const CasoVeiculosRavex& c = GetParam();
+    if (c.status) ravex->script("enviarVeiculo", {c.status, c.corpo, "application/json", 0, 1});
     auto& j = Abre(4, PaginaCargaInicial::Veiculos);
-    Marca(j.qryVeiculos, QStringLiteral("CODIGO"), 9);
+    EXPECT_EQ(j.estado.btnCargaVeiculosCaption, QStringLiteral("Enviar"));
+    Marca(j.qryVeiculos, QStringLiteral("CODIGO"), 2);
+    Marca(j.qryVeiculos, QStringLiteral("CODIGO"), 3);
+    ui.confirmAnswers = {true};
+    const ResultadoCarga r = j.btnCargaVeiculosClick();
+    EXPECT_EQ(r.situacao, c.situacao);
+    EXPECT_EQ(r.registros, 2);
+    EXPECT_TRUE(Arquivos().isEmpty()) << "no file under layout 4";
+    // both vehicles were tried, one login for the two
+    EXPECT_EQ(ravex->requisicoes("enviarVeiculo").size(), 2u);
+    EXPECT_EQ(ravex->logins(), 1);
+    EXPECT_EQ(static_cast<int>(!IdRavex(2).isNull()) + static_cast<int>(!IdRavex(3).isNull()), c.veiculosComId);
+    bool vermelha = false;
+    for (const auto& l : ui.logs) vermelha = vermelha || l.color == LogColor::Red;
+    EXPECT_EQ(vermelha, c.situacao == ResultadoCarga::Situacao::Falhou);
+    // the list was read again: ticks cleared, the new ids shown
+    for (size_t l = 0; l < j.qryVeiculos.rowCount(); ++l)
+        EXPECT_EQ(j.qryVeiculos.value(l, QStringLiteral("SELECIONADO")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, VeiculosRavex,
+    ::testing::Values(
+        CasoVeiculosRavex{"todos_enviados", 0, "", ResultadoCarga::Situacao::Enviada, 2},
+        CasoVeiculosRavex{"recusado_pelo_ravex", 200, R"({"success":false,"data":"placa duplicada"})",
+                          ResultadoCarga::Situacao::Falhou, 1},
+        CasoVeiculosRavex{"erro_do_servidor", 500, R"({"message":"erro interno"})",
+                          ResultadoCarga::Situacao::Falhou, 1},
+        CasoVeiculosRavex{"resposta_que_nao_e_json", 200, "<html>proxy</html>", ResultadoCarga::Situacao::Falhou, 1}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(CargaInicial, VeiculosDoRavexNadaMarcadoNaoChamaNada) {
+    routing::RegistraHandoffsRavex();
+    auto& j = Abre(4, PaginaCargaInicial::Veiculos);
     ui.confirmAnswers = {true};
     EXPECT_EQ(j.btnCargaVeiculosClick().situacao, ResultadoCarga::Situacao::Recusada);
-    EXPECT_EQ(ui.messagesOf(MessageKind::Information),
-              std::vector<QString>{TF_IntegracaoPedidosRoteirizacao::MsgCargaVeiculosRavexIndisponivel});
-    EXPECT_TRUE(Arquivos().isEmpty());
+    EXPECT_EQ(ui.messagesOf(MessageKind::Error),
+              std::vector<QString>{TF_IntegracaoPedidosRoteirizacao::MsgSemVeiculoCarga});
+    EXPECT_TRUE(ui.logs.empty()) << "the trip-monitoring window was not opened";
 }
 
 TEST_F(CargaInicial, ProdutosDoRoadnetNoArquivoComPontoEVirgula) {

@@ -2,6 +2,7 @@
 // and which import turns it into manifests, by the company's layout.
 #include "returns/importacao_rotas.h"
 
+#include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <memory>
@@ -47,10 +48,14 @@ void TF_IntegracaoPedidosRoteirizacao::B_ProcessarRetornoClick() {
         return;
     }
 #endif
-    if (layout == LayoutVisilog || layout == LayoutRavex) {
-        ui_.message(MessageKind::Information,
-                    MsgRetornoIndisponivel.arg(layout == LayoutVisilog ? QStringLiteral("Visilog")
-                                                                       : QStringLiteral("Ravex 2.0")));
+    if (layout == LayoutRavex) {
+        // the trip-monitoring window fetches the routes, creates the manifests, shows its
+        // lines; the lists are searched again afterwards
+        ProcessaRetornoRavex(*this);
+        return;
+    }
+    if (layout == LayoutVisilog) {
+        ui_.message(MessageKind::Information, MsgRetornoIndisponivel.arg(QStringLiteral("Visilog")));
         return;
     }
 

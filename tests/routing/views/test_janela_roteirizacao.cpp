@@ -6,6 +6,8 @@
 #include "common/u_zepra.h"
 #include "common/forms/executor_gravador.h"
 #include "demo_teste.h"
+#include "fakes/fake_ravex.h"
+#include "monitoring/views/f_integracao_monitoramento_viagens.h"
 #include "routing/geracao_remessa.h"
 #include "routing/views/f_integracao_pedidos_roteirizacao.h"
 #include "routing/views/f_roteirizados_detalhes.h"
@@ -671,32 +673,56 @@ TEST_F(JanelaDemo, ExportarPendentesPedeOArquivo) {
     EXPECT_GT(QFile(arquivo).size(), 0);
 }
 
-// operations whose code comes in later parts of the module say so (only while the core has
-// no handler for them)
-template <class N>
-std::vector<std::pair<QAbstractButton*, bool>> botoesDeOutrasPartes(N& nucleo, TF_IntegracaoPedidosRoteirizacao& j) {
-    return {
-        {j.B_Gerar, !requires { nucleo.B_GerarClick(); }},
-        {j.B_ProcessarRetorno, !requires { nucleo.B_ProcessarRetornoClick(); }},
-        {j.btnCargaProdutos, !requires { nucleo.btnCargaProdutosClick(); }},
-        {j.btnCargaVeiculos, !requires { nucleo.btnCargaVeiculosClick(); }},
-        {j.SpeedButton2, !requires { nucleo.SpeedButton2Click(); }},
+// Under layout 4 the window's "Enviar" of the vehicles and "&Processar Retorno" hand over to
+// the trip-monitoring window (against a fake Ravex), which shows its lines and stays up.
+TEST_F(JanelaDemo, RavexPelaJanelaDeMonitoramento) {
+    fakes::FakeRavex ravex;
+    ravex.inicia(0);
+    ravex.carregaDemo();
+    conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 3",
+                 {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex.porta())}});
+    monitoring::views::RegistraJanelaMonitoramento();
+    struct Desfaz {
+        ~Desfaz() { monitoring::TF_IntegracaoMonitoramentoViagens::ExecutaJanelaPadrao = nullptr; }
+    } desfaz;
+    std::vector<QString> paineis;  // what the trip-monitoring window showed, each time
+    acaoJanela = [&](QDialog& d) {
+        if (auto* m = dynamic_cast<monitoring::views::TF_IntegracaoMonitoramentoViagens*>(&d))
+            paineis.push_back(m->memoRetorno->toPlainText());
+        return QDialog::Accepted;
     };
-}
+    auto& j = abre(4);
 
-TEST_F(JanelaDemo, OperacoesAindaAusentesAvisam) {
-    auto& j = abre(3);
-    int avisos = 0;
-    for (auto [botao, ausente] : botoesDeOutrasPartes(j.Nucleo(), j)) {
-        if (!ausente) continue;
-        const size_t antes = executor.exibidas.size();
-        botao->click();
-        ASSERT_EQ(executor.exibidas.size(), antes + 1) << botao->objectName().toStdString();
-        EXPECT_EQ(executor.exibidas.back().titulo, QStringLiteral("Informação"));
-        EXPECT_EQ(executor.exibidas.back().texto, TF_IntegracaoPedidosRoteirizacao::MsgOperacaoIndisponivel);
-        ++avisos;
+    j.pgPrincipal->setCurrentWidget(j.tbCargaInicial);
+    test::Processa();
+    j.pgCargaInicial->setCurrentWidget(j.tbVeiculos);
+    test::Processa();
+    auto& veiculos = j.Nucleo().qryVeiculos;
+    for (int codigo : {2, 3}) {
+        const long linha = linhaDoValor(veiculos, QStringLiteral("CODIGO"), codigo);
+        ASSERT_GE(linha, 0) << codigo;
+        veiculos.setValue(static_cast<size_t>(linha), kSelecionado, 1);
     }
-    if (avisos == 0) GTEST_SKIP() << "every operation has its handler";
+    EXPECT_EQ(j.btnCargaVeiculos->text(), QStringLiteral("Enviar"));
+    j.btnCargaVeiculos->click();
+    test::Processa();
+    ASSERT_EQ(paineis.size(), 1u) << "one trip-monitoring window for the ticked vehicles";
+    EXPECT_EQ(paineis[0].split(u'\n').count(QStringLiteral("Veículo enviado com sucesso...")), 2)
+        << paineis[0].toStdString();
+    EXPECT_EQ(ravex.requisicoes("enviarVeiculo").size(), 2u);
+    EXPECT_FALSE(conn.queryValue("SELECT id_integracao_ravex FROM zepra_fro.equipamento WHERE codigo_equipamento = 2")
+                     .isNull());
+
+    j.pgPrincipal->setCurrentWidget(j.tabPedidos);
+    test::Processa();
+    j.B_ProcessarRetorno->click();
+    test::Processa();
+    ASSERT_EQ(paineis.size(), 2u);
+    EXPECT_TRUE(paineis[1].contains(QStringLiteral("Roteirização id: 7001 concluída..."))) << paineis[1].toStdString();
+    EXPECT_EQ(conn.queryValue("SELECT COUNT(*) FROM zepra_ven.romaneio WHERE id_integracao_ravex IN ('7001', '7002')")
+                  .toInt(),
+              2);
+    EXPECT_EQ(executor.quantas(QStringLiteral("F_IntegracaoMonitoramentoViagens")), 2);
 }
 
 TEST_F(JanelaDemo, ErroDaBuscaVaiParaAJanelaDeErroEAListaFica) {
