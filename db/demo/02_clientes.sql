@@ -124,7 +124,7 @@ INSERT INTO zepra_fin.cliente (codigo_cliente, razao_social, nome_fantazia, tipo
   (1011, 'CENTRAL DE DISTRIBUIÇÃO LITORAL LTDA', 'CD LITORAL', 'J', '41.111.133/0001-12',
    '0412345-67', 'Rodovia BR-101 Sul', '8000', 'Galpão 12', 'Prazeres',
    'JABOATÃO DOS GUARARAPES', 'PE', '54335-000', 2607901, '-8.1620', '-34.9310',
-   'logistica@cdlitoral.com.br', 'Renata', 'A', 111, 4, 9, 2, NULL),
+   'logistica@cdlitoral.com.br', 'Renata', 'A', 111, 4, 9, 2, 'PR-1011'),
   (1012, 'ZEPRA ALIMENTOS S.A. - FILIAL RECIFE', 'ZEPRA RECIFE', 'J', '82.345.678/0005-02',
    '0321456-78', 'Avenida Recife', '5050', NULL, 'Areias', 'RECIFE', 'PE', '50870-000',
    2611606, '-8.0930', '-34.9320', NULL, NULL, 'A', 112, 4, 9, 2, NULL),

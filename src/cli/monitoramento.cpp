@@ -183,7 +183,9 @@ Command comandoMonitoramento() {
              {"cancela-rota --retorno N", "cancela no Ravex a rota N e seus pedidos"}},
             "A plataforma é a do layout de integração da empresa 1 (LAYOUT_INTEGRACAO: P Pathfind,\n"
             "T Trafegus, X Ravex), como na janela. As linhas de progresso vão para stderr; cada\n"
-            "chamada fica no log de integração (log-integracao).",
+            "chamada fica no log de integração (log-integracao). No Ravex, envia manda a viagem\n"
+            "faturada, as entregas, as notas fiscais e seus itens, retomando do ponto em que parou;\n"
+            "cancela cancela a viagem e limpa os ids, para o próximo envia começar do zero.",
             exitCodes("a operação terminou sem linha vermelha",
                       "uma verificação ou chamada falhou (linha vermelha, o motivo nela e no log de "
                       "integração), ou o cancelamento não foi confirmado"),

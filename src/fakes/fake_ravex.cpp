@@ -23,6 +23,8 @@ enum class Tipo {
     Data,          ///< yyyy-mm-ddThh:mm:ss.zzzZ (or empty)
     DataCheia,
     Logico,        ///< a JSON boolean
+    Nulo,          ///< JSON null
+    NumeroJson,    ///< a JSON number
 };
 
 struct Membro {
@@ -63,6 +65,55 @@ const Esquema kVeiculo{"enviarVeiculo",
                         {"tara", Tipo::Numero}, {"eixos", Tipo::NumeroCheio}, {"spot", Tipo::Logico},
                         {"estrangeiro", Tipo::Logico}}};
 
+// The invoiced trip and what hangs from it. Ids the ERP stores are texts of digits.
+const Esquema kViagem{"enviarViagemFaturada",
+                      {{"identificador", Tipo::NumeroCheio}, {"estimativaInicio", Tipo::DataCheia},
+                       {"estimativaFim", Tipo::DataCheia}, {"temperaturaMinima", Tipo::Numero},
+                       {"temperaturaMaxima", Tipo::Numero}, {"produto", Tipo::Texto}, {"observacoes", Tipo::Texto},
+                       {"tipo", Tipo::TextoCheio}, {"pesoBrutoTotal", Tipo::Numero}, {"pesoLiquidoTotal", Tipo::Numero},
+                       {"valor", Tipo::Numero}, {"numeroOrdemCarregamento", Tipo::Texto}, {"kmEstimado", Tipo::Numero},
+                       {"quantidadeCaixas", Tipo::Numero}, {"possuiOrdemEspecial", Tipo::Logico},
+                       {"divisaoEmpresarial", Tipo::Numero}, {"computarIndicador", Tipo::Logico},
+                       {"origemId", Tipo::Numero}, {"destinoId", Tipo::Numero}, {"tabelaFreteId", Tipo::Numero},
+                       {"motoristaId", Tipo::Numero}, {"embarcadorId", Tipo::Texto}, {"unidadeId", Tipo::Texto},
+                       {"cooperativaId", Tipo::Texto}, {"transportadoraId", Tipo::Texto},
+                       {"veiculoId", Tipo::TextoCheio}, {"viagemPlanejadaId", Tipo::Numero},
+                       {"projetoId", Tipo::Numero}}};
+const Esquema kEntrega{"enviarEntregas",
+                       {{"sequencia", Tipo::NumeroCheio}, {"quantidadeEstimadaNotasFiscais", Tipo::NumeroCheio},
+                        {"latitude", Tipo::Numero}, {"longitude", Tipo::Numero},
+                        {"dataEstimadaInicioEntrega", Tipo::Nulo}, {"dataEstimadaFimEntrega", Tipo::Nulo},
+                        {"pesoBruto", Tipo::Numero}, {"pesoLiquido", Tipo::Numero}, {"cubagem", Tipo::NumeroJson},
+                        {"tipoCliente", Tipo::Texto}, {"cidade", Tipo::Texto}, {"bairro", Tipo::Texto},
+                        {"pontoReferenciaId", Tipo::TextoCheio}, {"agendamentoDataHora", Tipo::Nulo}}};
+std::vector<Membro> MembrosNota(bool comCte) {
+    std::vector<Membro> m{{"sequencia", Tipo::NumeroCheio}, {"numero", Tipo::NumeroCheio}, {"serie", Tipo::Texto},
+                          {"tipoOperacao", Tipo::TextoCheio}, {"estimativaInicio", Tipo::Nulo},
+                          {"estimativaFim", Tipo::Nulo}, {"pesoBruto", Tipo::Numero}, {"pesoLiquido", Tipo::Numero},
+                          {"cubagem", Tipo::NumeroJson}, {"valor", Tipo::Numero}, {"quantidadeCaixas", Tipo::Numero},
+                          {"observacoes", Tipo::Nulo}, {"numeroOrdem", Tipo::Nulo}, {"ordemEspecial", Tipo::Logico}};
+    if (comCte) {
+        m.push_back({"numeroCte", Tipo::NumeroCheio});
+        m.push_back({"dataEmissaoCte", Tipo::DataCheia});
+        m.push_back({"valorCte", Tipo::Numero});
+    }
+    for (Membro x : {Membro{"remetenteId", Tipo::Texto}, Membro{"quantidadeEstimadaItens", Tipo::Numero},
+                     Membro{"gerenteId", Tipo::NumeroJson}, Membro{"supervisorId", Tipo::NumeroJson},
+                     Membro{"vendedorId", Tipo::NumeroJson}, Membro{"numeroPedido", Tipo::NumeroCheio}})
+        m.push_back(x);
+    return m;
+}
+const Esquema kNota{"enviarNotasFiscais", MembrosNota(false)};
+const Esquema kNotaComCte{"enviarNotasFiscais", MembrosNota(true)};
+// produtoId may be empty: a product the ERP never sent to Ravex
+const Esquema kItemNota{"enviarItensNotasFiscais",
+                        {{"sequencia", Tipo::NumeroCheio}, {"referenciaItem", Tipo::TextoCheio},
+                         {"descricaoItem", Tipo::Texto}, {"unidade", Tipo::Texto}, {"valorUnitario", Tipo::Numero},
+                         {"quantidade", Tipo::Numero}, {"pesoBruto", Tipo::Numero}, {"pesoLiquido", Tipo::Numero},
+                         {"prioridade", Tipo::NumeroCheio}, {"validoAte", Tipo::Nulo}, {"dataFabricacao", Tipo::Nulo},
+                         {"produtoId", Tipo::Texto}}};
+const Esquema kCancelaViagem{"cancelarViagemFaturada", {{"motivoId", Tipo::NumeroJson}}};
+
 const std::regex kNumero(R"(-?[0-9]+(\.[0-9]+)?)");
 const std::regex kData(R"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}Z)");
 
@@ -78,6 +129,14 @@ std::string Valida(const Json& corpo, const Esquema& e) {
         const Json& v = it.value();
         if (m.tipo == Tipo::Logico) {
             if (!v.is_boolean()) return std::string("\"") + m.nome + "\" deve ser lógico";
+            continue;
+        }
+        if (m.tipo == Tipo::Nulo) {
+            if (!v.is_null()) return std::string("\"") + m.nome + "\" deve ser null";
+            continue;
+        }
+        if (m.tipo == Tipo::NumeroJson) {
+            if (!v.is_number()) return std::string("\"") + m.nome + "\" deve ser um número JSON";
             continue;
         }
         if (!v.is_string()) return std::string("\"") + m.nome + "\" deve ser texto";
@@ -168,9 +227,40 @@ const Caminho kCaminhos[] = {
     {"obterItensRota", "GET", "/api/v1/rotas/*"},
     {"cancelarRota", "PUT", "/api/v1/roteiros/*"},
     {"cancelarPedido", "PUT", "/api/v1/roteiros/*"},
+    {"enviarViagemFaturada", "POST", "/api/v1/viagens-faturadas"},
+    {"localizarViagemFaturadaIdentificador", "GET", "/api/v1/viagens-faturadas/identificador/*"},
+    {"localizarEntrega", "GET", "/api/v1/viagens-faturadas/*"},
+    {"cancelarViagemFaturada", "PUT", "/api/v1/viagens-faturadas/*"},
+    {"enviarEntregas", "POST", "/api/v1/viagens-faturadas/*"},
+    {"enviarNotasFiscais", "POST", "/api/v1/viagens-faturadas/*"},
+    {"enviarItensNotasFiscais", "POST", "/api/v1/viagens-faturadas/*"},
 };
 
 const std::regex kRoteiro(R"(/api/v1/roteiros/([^/]+)(/pedidos)?/cancelar)");
+const std::regex kViagemIdentificador(R"(/api/v1/viagens-faturadas/identificador/([^/]*))");
+const std::regex kViagemCancelar(R"(/api/v1/viagens-faturadas/([^/]+)/cancelar)");
+// the reference point is the rest of the path (a key with "/" arrives percent-encoded)
+const std::regex kViagemEntrega(R"(/api/v1/viagens-faturadas/([^/]+)/entregas/(.*))");
+const std::regex kViagemEntregas(R"(/api/v1/viagens-faturadas/([^/]+)/entregas)");
+const std::regex kViagemNotas(R"(/api/v1/viagens-faturadas/([^/]+)/entregas/([^/]+)/notas-fiscais)");
+const std::regex kViagemItens(R"(/api/v1/viagens-faturadas/([^/]+)/entregas/([^/]+)/notas-fiscais/([^/]+)/itens)");
+
+/// The resources whose scripted answers the fake keeps itself (they share a path prefix).
+bool ScriptProprio(const std::string& recurso) {
+    return recurso == "cancelarRota" || recurso == "cancelarPedido" || recurso == "enviarViagemFaturada" ||
+           recurso == "localizarViagemFaturadaIdentificador" || recurso == "localizarEntrega" ||
+           recurso == "cancelarViagemFaturada" || recurso == "enviarEntregas" || recurso == "enviarNotasFiscais" ||
+           recurso == "enviarItensNotasFiscais";
+}
+
+/// A member of a checked body that holds a text.
+std::string TextoDe(const Json& corpo, const char* membro) { return corpo.at(membro).get<std::string>(); }
+
+/// A path segment as a numeric id, or -1.
+long long IdDe(const std::string& texto) {
+    if (texto.empty() || texto.size() > 18 || texto.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoll(texto);
+}
 
 const Caminho* CaminhoDe(const std::string& recurso) {
     for (const Caminho& c : kCaminhos)
@@ -208,6 +298,15 @@ std::string FakeRavex::Recurso(const std::string& metodo, const std::string& cam
         if (!std::regex_match(caminho, m, kRoteiro)) return {};
         return m[2].matched ? "cancelarPedido" : "cancelarRota";
     }
+    if (caminho.rfind("/api/v1/viagens-faturadas/", 0) == 0) {
+        if (metodo == "GET" && std::regex_match(caminho, kViagemIdentificador)) return "localizarViagemFaturadaIdentificador";
+        if (metodo == "GET" && std::regex_match(caminho, kViagemEntrega)) return "localizarEntrega";
+        if (metodo == "PUT" && std::regex_match(caminho, kViagemCancelar)) return "cancelarViagemFaturada";
+        if (metodo == "POST" && std::regex_match(caminho, kViagemItens)) return "enviarItensNotasFiscais";
+        if (metodo == "POST" && std::regex_match(caminho, kViagemNotas)) return "enviarNotasFiscais";
+        if (metodo == "POST" && std::regex_match(caminho, kViagemEntregas)) return "enviarEntregas";
+        return {};
+    }
     for (const Caminho& c : kCaminhos)
         if (metodo == c.metodo && CaminhoCombina(c.padrao, caminho)) return c.recurso;
     return {};
@@ -239,7 +338,7 @@ void FakeRavex::configuraRotas() {
             } else {
                 r = trata(req);
             }
-            r.atrasoMs = latencia;
+            r.atrasoMs = std::max(r.atrasoMs, latencia);  // a scripted slow answer stays slow
             return r;
         };
     };
@@ -439,14 +538,180 @@ void FakeRavex::configuraRotas() {
         if (!roteirosCancelados_.count(id)) return Recusa(409, "Roteiro " + texto + " não foi cancelado");
         return Json200(Envelope(true, "Pedidos do roteiro " + texto + " cancelados"));
     }));
+
+    configuraViagens(protegido, json);
+}
+
+std::optional<RespostaFake> FakeRavex::scriptDe(const std::string& recurso) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& fila = scriptsProprios_[recurso];
+    if (fila.empty()) return std::nullopt;
+    if (fila.front().depoisDe > 0) {
+        --fila.front().depoisDe;
+        return std::nullopt;
+    }
+    const Resposta s = fila.front();
+    fila.pop_front();
+    RespostaFake r;
+    r.status = s.status;
+    r.corpo = s.corpo;
+    r.tipo = s.tipo;
+    r.atrasoMs = s.atrasoMs;
+    return r;
+}
+
+template <class Protegido, class LeJson>
+void FakeRavex::configuraViagens(Protegido protegido, LeJson json) {
+    // the trip: one active trip per manifest number (a second one is refused)
+    servidor_.manipula("POST", "/api/v1/viagens-faturadas", protegido([this, json](const RequisicaoGravada& req) {
+        if (auto s = scriptDe("enviarViagemFaturada")) return *s;
+        RespostaFake falha;
+        const auto corpo = json(req, kViagem, falha);
+        if (!corpo) return falha;
+        const std::string identificador = TextoDe(*corpo, "identificador");
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [id, v] : viagens_)
+            if (v.identificador == identificador && !v.cancelada)
+                return Recusa(409, "Viagem " + identificador + " já cadastrada: " + std::to_string(id));
+        const long long id = ++proximoId_;
+        viagens_[id] = ViagemFake{identificador, false};
+        return Json200(Envelope(true, id));
+    }));
+
+    servidor_.manipula("GET", "/api/v1/viagens-faturadas/*", protegido([this](const RequisicaoGravada& req) {
+        const std::string recurso = Recurso(req.metodo, req.caminho);
+        if (recurso.empty()) return Recusa(404, "recurso inexistente");
+        if (auto s = scriptDe(recurso)) return *s;
+        std::smatch m;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (recurso == "localizarViagemFaturadaIdentificador") {
+            std::regex_match(req.caminho, m, kViagemIdentificador);
+            for (const auto& [id, v] : viagens_) {
+                if (v.identificador != m[1].str() || v.cancelada) continue;
+                Json dados = Json::object();
+                dados["id"] = id;
+                dados["identificador"] = v.identificador;
+                return Json200(Envelope(true, dados));
+            }
+            RespostaFake r = Json200(Envelope(false, nullptr));
+            r.status = 404;
+            return r;
+        }
+        std::regex_match(req.caminho, m, kViagemEntrega);
+        const long long viagem = IdDe(m[1].str());
+        auto v = viagens_.find(viagem);
+        if (v == viagens_.end() || v->second.cancelada) return Recusa(404, "Viagem " + m[1].str() + " não encontrada");
+        for (const auto& [id, e] : entregas_) {
+            if (e.viagem != viagem || e.pontoReferenciaId != m[2].str()) continue;
+            Json dados = Json::object();
+            dados["id"] = id;
+            dados["pontoReferenciaId"] = e.pontoReferenciaId;
+            return Json200(Envelope(true, dados));
+        }
+        RespostaFake r = Json200(Envelope(false, nullptr));
+        r.status = 404;
+        return r;
+    }));
+
+    servidor_.manipula("PUT", "/api/v1/viagens-faturadas/*", protegido([this, json](const RequisicaoGravada& req) {
+        const std::string recurso = Recurso(req.metodo, req.caminho);
+        if (recurso.empty()) return Recusa(404, "recurso inexistente");
+        if (auto s = scriptDe(recurso)) return *s;
+        RespostaFake falha;
+        if (!json(req, kCancelaViagem, falha)) return falha;
+        std::smatch m;
+        std::regex_match(req.caminho, m, kViagemCancelar);
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto v = viagens_.find(IdDe(m[1].str()));
+        if (v == viagens_.end() || v->second.cancelada) return Recusa(404, "Viagem " + m[1].str() + " não encontrada");
+        v->second.cancelada = true;
+        return Json200(Envelope(true, "Viagem " + m[1].str() + " cancelada"));
+    }));
+
+    // deliveries, invoices and items: each under what it belongs to, and an invoice only at
+    // the delivery of its own order (numeroPedido)
+    servidor_.manipula("POST", "/api/v1/viagens-faturadas/*", protegido([this, json](const RequisicaoGravada& req) {
+        const std::string recurso = Recurso(req.metodo, req.caminho);
+        if (recurso.empty()) return Recusa(404, "recurso inexistente");
+        if (auto s = scriptDe(recurso)) return *s;
+        std::smatch m;
+        RespostaFake falha;
+        if (recurso == "enviarEntregas") {
+            const auto corpo = json(req, kEntrega, falha);
+            if (!corpo) return falha;
+            std::regex_match(req.caminho, m, kViagemEntregas);
+            std::lock_guard<std::mutex> lock(mutex_);
+            const long long viagem = IdDe(m[1].str());
+            auto v = viagens_.find(viagem);
+            if (v == viagens_.end() || v->second.cancelada)
+                return Recusa(404, "Viagem " + m[1].str() + " não encontrada");
+            const long long id = ++proximoId_;
+            entregas_[id] = EntregaFake{viagem, TextoDe(*corpo, "pontoReferenciaId")};
+            return Json200(Envelope(true, id));
+        }
+        if (recurso == "enviarNotasFiscais") {
+            Json bruto = Json::parse(req.corpo, nullptr, false);
+            const bool comCte = bruto.is_object() && bruto.contains("numeroCte");
+            const auto corpo = json(req, comCte ? kNotaComCte : kNota, falha);
+            if (!corpo) return falha;
+            std::regex_match(req.caminho, m, kViagemNotas);
+            std::lock_guard<std::mutex> lock(mutex_);
+            const long long viagem = IdDe(m[1].str()), entrega = IdDe(m[2].str());
+            auto v = viagens_.find(viagem);
+            if (v == viagens_.end() || v->second.cancelada)
+                return Recusa(404, "Viagem " + m[1].str() + " não encontrada");
+            auto e = entregas_.find(entrega);
+            if (e == entregas_.end() || e->second.viagem != viagem)
+                return Recusa(404, "Entrega " + m[2].str() + " não é da viagem " + m[1].str());
+            if (TextoDe(*corpo, "numeroPedido") != m[2].str())
+                return Recusa(400, "numeroPedido " + TextoDe(*corpo, "numeroPedido") +
+                                       " não é a entrega " + m[2].str());
+            const long long id = ++proximoId_;
+            notas_[id] = NotaFake{entrega, TextoDe(*corpo, "numero")};
+            return Json200(Envelope(true, id));
+        }
+        const auto corpo = json(req, kItemNota, falha);
+        if (!corpo) return falha;
+        std::regex_match(req.caminho, m, kViagemItens);
+        std::lock_guard<std::mutex> lock(mutex_);
+        const long long viagem = IdDe(m[1].str()), entrega = IdDe(m[2].str()), nota = IdDe(m[3].str());
+        auto v = viagens_.find(viagem);
+        auto e = entregas_.find(entrega);
+        auto n = notas_.find(nota);
+        if (v == viagens_.end() || v->second.cancelada || e == entregas_.end() || e->second.viagem != viagem ||
+            n == notas_.end() || n->second.entrega != entrega)
+            return Recusa(404, "Nota " + m[3].str() + " não é da entrega " + m[2].str() + " da viagem " + m[1].str());
+        ++itensNota_;
+        return Json200(Envelope(true, ++proximoId_));
+    }));
+}
+
+FakeRavex::ResumoViagens FakeRavex::viagens() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ResumoViagens r;
+    for (const auto& [id, v] : viagens_) {
+        if (v.cancelada) {
+            ++r.canceladas;
+            continue;
+        }
+        ++r.ativas;
+        r.identificadores.push_back(v.identificador);
+    }
+    r.entregas = static_cast<long>(entregas_.size());
+    r.notas = static_cast<long>(notas_.size());
+    r.itens = itensNota_;
+    return r;
 }
 
 void FakeRavex::script(const std::string& recurso, Resposta resposta) {
     const Caminho* c = CaminhoDe(recurso);
     if (!c) throw std::invalid_argument("fake Ravex: recurso desconhecido: " + recurso);
-    if (recurso == "cancelarRota" || recurso == "cancelarPedido") {
+    if (ScriptProprio(recurso)) {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (int i = 0; i < std::max(1, resposta.vezes); ++i) scriptsProprios_[recurso].push_back(resposta);
+        for (int i = 0; i < std::max(1, resposta.vezes); ++i) {
+            scriptsProprios_[recurso].push_back(resposta);
+            resposta.depoisDe = 0;  // the copies follow the first at once
+        }
         return;
     }
     RespostaFake r;
@@ -464,6 +729,10 @@ void FakeRavex::limpaScripts() {
         std::lock_guard<std::mutex> lock(mutex_);
         scriptsProprios_.clear();
         roteirosCancelados_.clear();
+        viagens_.clear();
+        entregas_.clear();
+        notas_.clear();
+        itensNota_ = 0;
     }
     configuraRotas();
 }

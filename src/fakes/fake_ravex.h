@@ -21,6 +21,15 @@
 //   GET  /api/v1/rotas/{id}/itens                      obterItensRota
 //   PUT  /api/v1/roteiros/{id}/cancelar                cancelarRota
 //   PUT  /api/v1/roteiros/{id}/pedidos/cancelar        cancelarPedido
+//   GET  /api/v1/viagens-faturadas/identificador/{n}   localizarViagemFaturadaIdentificador
+//   POST /api/v1/viagens-faturadas                     enviarViagemFaturada
+//   PUT  /api/v1/viagens-faturadas/{v}/cancelar        cancelarViagemFaturada
+//   GET  /api/v1/viagens-faturadas/{v}/entregas/{p}    localizarEntrega (p: reference point)
+//   POST /api/v1/viagens-faturadas/{v}/entregas        enviarEntregas
+//   POST …/{v}/entregas/{e}/notas-fiscais              enviarNotasFiscais (numeroPedido must be e)
+//   POST …/{v}/entregas/{e}/notas-fiscais/{n}/itens    enviarItensNotasFiscais
+// A trip, delivery or invoice is accepted only under the trip, delivery and invoice it belongs
+// to; a second active trip of the same manifest is refused (409).
 #include "servidor_gravador.h"
 
 #include <deque>
@@ -59,6 +68,9 @@ public:
         std::string tipo = "application/json; charset=utf-8";
         int atrasoMs = 0;      ///< wait before answering (cut short when the fake stops)
         int vezes = 1;         ///< how many requests in a row it answers
+        /// The invoiced-trip resources only: how many requests get the normal answer first
+        /// (a failure half-way through the invoices).
+        int depoisDe = 0;
     };
 
     struct ItemRota {
@@ -114,6 +126,14 @@ public:
     /// The resource a method and path reach ("" for none).
     static std::string Recurso(const std::string& metodo, const std::string& caminho);
 
+    /// What the platform holds of the invoiced trips.
+    struct ResumoViagens {
+        long ativas = 0, canceladas = 0;
+        std::vector<std::string> identificadores;  ///< of the active trips
+        long entregas = 0, notas = 0, itens = 0;   ///< created, of every trip
+    };
+    ResumoViagens viagens() const;
+
 private:
     Configuracao config_;
     ServidorGravador servidor_;
@@ -130,7 +150,28 @@ private:
     /// Scripts of the resources that share a path prefix with another (the route cancellations).
     std::map<std::string, std::deque<Resposta>> scriptsProprios_;
 
+    struct ViagemFake {
+        std::string identificador;
+        bool cancelada = false;
+    };
+    struct EntregaFake {
+        long long viagem = 0;
+        std::string pontoReferenciaId;
+    };
+    struct NotaFake {
+        long long entrega = 0;
+        std::string numero;
+    };
+    std::map<long long, ViagemFake> viagens_;
+    std::map<long long, EntregaFake> entregas_;
+    std::map<long long, NotaFake> notas_;
+    long itensNota_ = 0;
+
     void configuraRotas();
+    template <class Protegido, class LeJson>
+    void configuraViagens(Protegido protegido, LeJson json);
+    /// The next scripted answer of a resource the fake scripts itself.
+    std::optional<RespostaFake> scriptDe(const std::string& recurso);
     long long novoId();
 };
 

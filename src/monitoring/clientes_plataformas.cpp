@@ -32,6 +32,40 @@ ChamadaPlataforma ClienteRavex::CancelarRoteiro(const QString& url, const QStrin
     return PutJson(SubstituiMarcador(url, QStringLiteral(":roteiro_integracao_ravex"), roteiro), Json::object());
 }
 
+ChamadaPlataforma ClienteRavex::LocalizarViagemFaturada(const QString& url, const QString& identificador) {
+    return Get(url + CodificaChave(identificador));
+}
+
+ChamadaPlataforma ClienteRavex::CancelarViagemFaturada(const QString& url, const QString& idViagem) {
+    Json corpo = Json::object();
+    corpo["motivoId"] = 20020;  // the cancellation reason the ERP sends for every trip
+    return PutJson(SubstituiMarcador(url, QStringLiteral(":id_viagem_monitoramento"), idViagem), corpo);
+}
+
+ChamadaPlataforma ClienteRavex::LocalizarEntrega(const QString& url, const QString& idViagem,
+                                                 const QString& pontoReferencia) {
+    const QString u = SubstituiMarcador(url, QStringLiteral(":id_viagem_monitoramento"), idViagem);
+    return Get(SubstituiMarcador(u, QStringLiteral(":id_integracao_ravex_pedido"), pontoReferencia));
+}
+
+ChamadaPlataforma ClienteRavex::EnviarEntrega(const QString& url, const QString& idViagem, const Json& corpo) {
+    return PostJson(SubstituiMarcador(url, QStringLiteral(":id_viagem_monitoramento"), idViagem), corpo);
+}
+
+ChamadaPlataforma ClienteRavex::EnviarNotaFiscal(const QString& url, const QString& idViagem,
+                                                 const QString& idEntrega, const Json& corpo) {
+    const QString u = SubstituiMarcador(url, QStringLiteral(":id_viagem_monitoramento"), idViagem);
+    return PostJson(SubstituiMarcador(u, QStringLiteral(":id_entrega_monitoramento"), idEntrega), corpo);
+}
+
+ChamadaPlataforma ClienteRavex::EnviarItemNotaFiscal(const QString& url, const QString& idViagem,
+                                                     const QString& idEntrega, const QString& idNota,
+                                                     const Json& corpo) {
+    QString u = SubstituiMarcador(url, QStringLiteral(":id_viagem_monitoramento"), idViagem);
+    u = SubstituiMarcador(u, QStringLiteral(":id_entrega_monitoramento"), idEntrega);
+    return PostJson(SubstituiMarcador(u, QStringLiteral(":id_integracao_monitoramento_nota"), idNota), corpo);
+}
+
 ChamadaPlataforma ClientePathfind::Autentica(const QString& url, const QString& operador, const QString& usuario,
                                              const QString& senha) {
     Json corpo = Json::object();

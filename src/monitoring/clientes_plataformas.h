@@ -41,6 +41,24 @@ public:
     ChamadaPlataforma ObterItensRota(const QString& url, const QString& idRota);
     /// PUT of {} to the address with ":roteiro_integracao_ravex" replaced (route or its orders).
     ChamadaPlataforma CancelarRoteiro(const QString& url, const QString& roteiro);
+
+    // ---- invoiced trips (keys percent-encoded) ----
+    /// GET of the address with the manifest number appended.
+    ChamadaPlataforma LocalizarViagemFaturada(const QString& url, const QString& identificador);
+    ChamadaPlataforma EnviarViagemFaturada(const QString& url, const Json& corpo) { return PostJson(url, corpo); }
+    /// PUT of {"motivoId":20020} to the address with ":id_viagem_monitoramento" replaced.
+    ChamadaPlataforma CancelarViagemFaturada(const QString& url, const QString& idViagem);
+    /// GET of the address with ":id_viagem_monitoramento" and ":id_integracao_ravex_pedido"
+    /// (the delivery's reference point) replaced.
+    ChamadaPlataforma LocalizarEntrega(const QString& url, const QString& idViagem, const QString& pontoReferencia);
+    /// POST to the address with ":id_viagem_monitoramento" replaced.
+    ChamadaPlataforma EnviarEntrega(const QString& url, const QString& idViagem, const Json& corpo);
+    /// POST to the address with the trip and the invoice's own delivery replaced.
+    ChamadaPlataforma EnviarNotaFiscal(const QString& url, const QString& idViagem, const QString& idEntrega,
+                                       const Json& corpo);
+    /// POST to the address with the trip, the invoice's delivery and the invoice replaced.
+    ChamadaPlataforma EnviarItemNotaFiscal(const QString& url, const QString& idViagem, const QString& idEntrega,
+                                           const QString& idNota, const Json& corpo);
 };
 
 /// Pathfind: the login is a JSON body whose answer carries the token in "token".
@@ -90,6 +108,19 @@ Json CorpoVeiculo(const CampoFonte& veiculo);
 Json CorpoPedido(const CampoFonte& pedido, const QString& pesoBruto, const QString& unidadeId);
 /// From an item row: quantidade, valorUnitario, produtoId.
 Json CorpoItemPedido(const CampoFonte& item);
+/// From the invoiced-trip query: identificador, estimativaInicio and estimativaFim (ISO texts
+/// given), the temperatures, produto "", observacoes "", tipo, the totals, km and boxes,
+/// possuiOrdemEspecial false, computarIndicador true, the ids; embarcadorId and unidadeId
+/// from the settings.
+Json CorpoViagemFaturada(const CampoFonte& viagem, const QString& inicio, const QString& fim,
+                         const QString& embarcadorId, const QString& unidadeId);
+/// From a delivery row; the estimated dates and the scheduling JSON null, cubagem the number 0.
+Json CorpoEntrega(const CampoFonte& entrega);
+/// From an invoice row; the transport document's three members only when it has one;
+/// remetenteId from the settings (the shipper).
+Json CorpoNotaFiscal(const CampoFonte& nota, const QString& remetenteId);
+/// From an invoice item row; validoAte and dataFabricacao JSON null.
+Json CorpoItemNotaFiscal(const CampoFonte& item);
 
 /// The JSON text of a body as sent and logged.
 QString TextoJson(const Json& corpo);

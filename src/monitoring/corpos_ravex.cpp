@@ -102,4 +102,105 @@ Json CorpoItemPedido(const CampoFonte& i) {
     return j;
 }
 
+Json CorpoViagemFaturada(const CampoFonte& v, const QString& inicio, const QString& fim,
+                         const QString& embarcadorId, const QString& unidadeId) {
+    Json j = Json::object();
+    j["identificador"] = Numero(v(QStringLiteral("IDENTIFICADOR")));
+    j["estimativaInicio"] = inicio.toStdString();
+    j["estimativaFim"] = fim.toStdString();
+    j["temperaturaMinima"] = Numero(v(QStringLiteral("TEMPERATURAMINIMA")));
+    j["temperaturaMaxima"] = Numero(v(QStringLiteral("TEMPERATURAMAXIMA")));
+    j["produto"] = "";
+    j["observacoes"] = "";
+    j["tipo"] = Texto(v(QStringLiteral("TIPO")));
+    j["pesoBrutoTotal"] = Numero(v(QStringLiteral("PESOBRUTOTOTAL")));
+    j["pesoLiquidoTotal"] = Numero(v(QStringLiteral("PESOLIQUIDOTOTAL")));
+    j["valor"] = Numero(v(QStringLiteral("VALOR")));
+    j["numeroOrdemCarregamento"] = "";
+    j["kmEstimado"] = Numero(v(QStringLiteral("KMESTIMADO")));
+    j["quantidadeCaixas"] = Numero(v(QStringLiteral("QUANTIDADECAIXAS")));
+    j["possuiOrdemEspecial"] = false;
+    j["divisaoEmpresarial"] = Numero(v(QStringLiteral("DIVISAOEMPRESARIAL")));
+    j["computarIndicador"] = true;
+    j["origemId"] = Numero(v(QStringLiteral("ORIGEMID")));
+    j["destinoId"] = Numero(v(QStringLiteral("DESTINOID")));
+    j["tabelaFreteId"] = Numero(v(QStringLiteral("TABELAFRETEID")));
+    j["motoristaId"] = Numero(v(QStringLiteral("MOTORISTAID")));
+    j["embarcadorId"] = embarcadorId.toStdString();
+    j["unidadeId"] = unidadeId.toStdString();
+    j["cooperativaId"] = Texto(v(QStringLiteral("COOPERATIVAID")));
+    j["transportadoraId"] = Texto(v(QStringLiteral("TRANSPORTADORAID")));
+    j["veiculoId"] = Texto(v(QStringLiteral("VEICULOID")));
+    j["viagemPlanejadaId"] = Numero(v(QStringLiteral("VIAGEMPLANEJADAID")));
+    j["projetoId"] = Numero(v(QStringLiteral("PROJETOID")));
+    return j;
+}
+
+Json CorpoEntrega(const CampoFonte& e) {
+    Json j = Json::object();
+    j["sequencia"] = Numero(e(QStringLiteral("SEQUENCIA")));
+    j["quantidadeEstimadaNotasFiscais"] = Numero(e(QStringLiteral("QUANTIDADEESTIMADANOTASFISCAIS")));
+    j["latitude"] = Texto(e(QStringLiteral("LATITUDE")));
+    j["longitude"] = Texto(e(QStringLiteral("LONGITUDE")));
+    j["dataEstimadaInicioEntrega"] = nullptr;
+    j["dataEstimadaFimEntrega"] = nullptr;
+    j["pesoBruto"] = Numero(e(QStringLiteral("PESO_BRUTO")));
+    j["pesoLiquido"] = Numero(e(QStringLiteral("PESO_LIQUIDO")));
+    j["cubagem"] = 0;
+    j["tipoCliente"] = Texto(e(QStringLiteral("TIPOCLIENTE")));
+    j["cidade"] = Texto(e(QStringLiteral("CIDADE")));
+    j["bairro"] = Texto(e(QStringLiteral("BAIRRO")));
+    j["pontoReferenciaId"] = Texto(e(QStringLiteral("PONTOREFERENCIAID")));
+    j["agendamentoDataHora"] = nullptr;
+    return j;
+}
+
+Json CorpoNotaFiscal(const CampoFonte& n, const QString& remetenteId) {
+    Json j = Json::object();
+    j["sequencia"] = Numero(n(QStringLiteral("SEQUENCIA")));
+    j["numero"] = Numero(n(QStringLiteral("NUMERO")));
+    j["serie"] = Texto(n(QStringLiteral("SERIE")));
+    j["tipoOperacao"] = Texto(n(QStringLiteral("TIPOOCORRENCIA")));
+    j["estimativaInicio"] = nullptr;
+    j["estimativaFim"] = nullptr;
+    j["pesoBruto"] = Numero(n(QStringLiteral("PESOBRUTO")));
+    j["pesoLiquido"] = Numero(n(QStringLiteral("PESOLIQUIDO")));
+    j["cubagem"] = 0;
+    j["valor"] = Numero(n(QStringLiteral("VALOR")));
+    j["quantidadeCaixas"] = Numero(n(QStringLiteral("QUANTIDADECAIXAS")));
+    j["observacoes"] = nullptr;
+    j["numeroOrdem"] = nullptr;
+    j["ordemEspecial"] = false;
+    const QVariant cte = n(QStringLiteral("NUMEROCTE"));
+    if (!cte.isNull() && cte.isValid()) {
+        j["numeroCte"] = Numero(cte);
+        j["dataEmissaoCte"] = DataIsoRavex(n(QStringLiteral("DATAEMISSAOCTE"))).toStdString();
+        j["valorCte"] = Numero(n(QStringLiteral("VALORCTE")));
+    }
+    j["remetenteId"] = remetenteId.toStdString();
+    j["quantidadeEstimadaItens"] = Numero(n(QStringLiteral("QUANTIDADEESTIMADAITENS")));
+    j["gerenteId"] = 0;
+    j["supervisorId"] = 0;
+    j["vendedorId"] = 0;
+    j["numeroPedido"] = Numero(n(QStringLiteral("NUMEROPEDIDO")));
+    return j;
+}
+
+Json CorpoItemNotaFiscal(const CampoFonte& i) {
+    Json j = Json::object();
+    j["sequencia"] = Numero(i(QStringLiteral("SEQUENCIA")));
+    j["referenciaItem"] = Texto(i(QStringLiteral("REFERENCIAITEM")));
+    j["descricaoItem"] = Texto(i(QStringLiteral("DESCRICAOITEM")));
+    j["unidade"] = Texto(i(QStringLiteral("UNIDADE")));
+    j["valorUnitario"] = Numero(i(QStringLiteral("VALORUNITARIO")));
+    j["quantidade"] = Numero(i(QStringLiteral("QUANTIDADE")));
+    j["pesoBruto"] = Numero(i(QStringLiteral("PESOBRUTO")));
+    j["pesoLiquido"] = Numero(i(QStringLiteral("PESOLIQUIDO")));
+    j["prioridade"] = Numero(i(QStringLiteral("PRIORIDADE")));
+    j["validoAte"] = nullptr;
+    j["dataFabricacao"] = nullptr;
+    j["produtoId"] = Texto(i(QStringLiteral("PRODUTOID")));
+    return j;
+}
+
 } // namespace zepra::monitoring

@@ -5,6 +5,7 @@
 
 #include "consultas_monitoramento.h"
 #include "consultas_romaneio.h"
+#include "consultas_viagem_ravex.h"
 #include "formatos.h"
 #include "segredos.h"
 
@@ -45,6 +46,10 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(const db::C
       Q_TipoVeiculo(sql::Q_TipoVeiculo),
       Q_Veiculo(sql::Q_Veiculo),
       Q_Romaneio(sql::Q_Romaneio),
+      Q_ViagemFaturada(sql::Q_ViagemFaturada),
+      Q_Entregas(sql::Q_Entregas),
+      Q_NotasFiscais(sql::Q_NotasFiscais),
+      Q_ItensNotasFiscais(sql::Q_ItensNotasFiscais),
       conn_(conn),
       ui_(&ui) {}
 

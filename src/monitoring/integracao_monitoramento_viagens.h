@@ -97,6 +97,11 @@ public:
     db::Dataset Q_Veiculo;
     /// The manifest with its vehicle, driver and orders (opened by the show step).
     db::Dataset Q_Romaneio;
+    // the manifest's invoiced trip on Ravex (openQuerys("MonitoramentoRavex"))
+    db::Dataset Q_ViagemFaturada;
+    db::Dataset Q_Entregas;
+    db::Dataset Q_NotasFiscais;
+    db::Dataset Q_ItensNotasFiscais;
 
     /// The monitoring settings read when the window was shown (company 1's parameters).
     const ParametrosMonitoramento& Parametros() const noexcept { return parametros_; }
@@ -187,6 +192,20 @@ public:
     bool ConsultarLiberacaoViagem(const QString& ARecurso, int AIdAPI);
     bool ReverterLiberacaoViagem(const QString& ARecurso, int AIdAPI);
 
+    // ---- Ravex invoiced trip of the manifest (its ids written back, so Envia resumes) ----
+    bool localizarViagemFaturadaIdentificador(const QString& ARecurso, int AIdAPI);
+    bool enviarViagemFaturada(const QString& ARecurso, int AIdAPI);
+    /// The current row of Q_Entregas (order vSequencialPedido).
+    bool localizarEntrega(const QString& ARecurso, int AIdAPI);
+    bool enviarEntrega(const QString& ARecurso, int AIdAPI);
+    /// The current row of Q_NotasFiscais (vSequencialNota), at its own order's delivery, then
+    /// its items.
+    bool enviarNotasFiscais(const QString& ARecurso, int AIdAPI);
+    /// The current row of Q_ItensNotasFiscais (vSequencialItemNota) of the current invoice.
+    bool enviarItensNotasFiscais(const QString& ARecurso, int AIdAPI);
+    /// Cancels the manifest's trip and clears every Ravex id its sending stored.
+    bool cancelarViagemFaturada(const QString& ARecurso, int AIdAPI);
+
     // ---- Ravex route cancellation (vidRetornoRoteirizador) ----
     bool cancelarRota(const QString& ARecurso, int AIdAPI);
     bool cancelarPedido(const QString& ARecurso, int AIdAPI);
@@ -200,7 +219,7 @@ public:
     /// row of the manifest number is stored, the red line shown and the import aborted.
     int localizarVeiculoPlaca(const QString& placa, int empresa, double romaneio);
 
-    /// Opens the source queries of a process ("EnviaPedidoRavex").
+    /// Opens the source queries of a process ("EnviaPedidoRavex", "MonitoramentoRavex").
     void openQuerys(const QString& vProcesso);
 
     /// The platform clients (created on first use).
@@ -279,6 +298,21 @@ private:
     /// The manifest operations' own checks before the platform's: the manifest exists in the
     /// company and, for Envia and Resolve, is not cancelled.
     bool RomaneioValido();
+    // ---- Ravex invoiced trip ----
+    /// Envia on Ravex: the trip, its deliveries, its invoices and their items, each skipped
+    /// when it carries its id already.
+    bool EnviaViagemRavex(int AIdAPI);
+    /// What the trip needs before anything is sent (vehicle known to Ravex, driver, authorised
+    /// invoices); false with the red line.
+    bool ValidaViagemRavex();
+    /// The items of the current invoice row not on Ravex yet; false when one could not be sent.
+    bool EnviaItensDaNota(int AIdAPI);
+    /// A refused or failed call of the trip that does not abort: red line and its log row.
+    void RecusaViagem(const QString& ARecurso, const ChamadaPlataforma& c, const QString& pendente,
+                      const QString& linha, const QString& chave, int AIdAPI);
+    /// A platform id that can be stored (digits only); "" otherwise.
+    static QString IdNumerico(const QString& id);
+
     /// A manifest operation of a layout this build does not carry yet: red line, nothing sent.
     bool LayoutAindaNaoDisponivel(const QString& AIntegracao);
     /// Reopens Q_Romaneio for the window's company and manifest.

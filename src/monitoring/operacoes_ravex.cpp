@@ -41,6 +41,11 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& vProcesso) {
             vCodigoCliente = Q_ValidaClienteRavex.field(QStringLiteral("CODIGO_CLIENTE"));
             vSequencialTipoCliente = Q_ValidaClienteRavex.field(QStringLiteral("SEQUENCIAL_TIPO_CLIENTE"));
         }
+    } else if (vProcesso == QLatin1String("MonitoramentoRavex")) {
+        const db::Params romaneio{{"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}, {"CODIGO_EMPRESA", vCodigoEmpresa}};
+        AbreConsulta(Q_ViagemFaturada, romaneio);
+        AbreConsulta(Q_Entregas, romaneio);
+        AbreConsulta(Q_NotasFiscais, romaneio);
     }
 }
 

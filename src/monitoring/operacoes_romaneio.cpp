@@ -165,7 +165,10 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(const QString& AInt
 
 bool TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& AIntegracao, int AIdAPI) {
     vErro = false;
-    if (!RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
+    if (!RomaneioValido() || (AIntegracao == kLayoutRavex && !ValidaViagemRavex()) ||
+        !PreparaOperacao(AIntegracao, AIdAPI, false))
+        return false;
+    if (AIntegracao == kLayoutRavex) return EnviaViagemRavex(AIdAPI);
     if (AIntegracao == kLayoutPathfind) {
         exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), LogColor::Black);
         if (!ConfirmarCarregamento(QStringLiteral("confirmarCarregamento"), AIdAPI) || vErro) return false;
@@ -189,6 +192,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& AIntegrac
 bool TF_IntegracaoMonitoramentoViagens::OperacaoCancela(const QString& AIntegracao, int AIdAPI) {
     if (!RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
     if (AIntegracao == kLayoutPathfind) return ReverterLiberacaoViagem(QStringLiteral("reverterliberacaoViagem"), AIdAPI);
+    if (AIntegracao == kLayoutRavex) return cancelarViagemFaturada(QStringLiteral("cancelarViagemFaturada"), AIdAPI);
     return LayoutAindaNaoDisponivel(AIntegracao);
 }
 
