@@ -183,5 +183,35 @@ TEST_F(HandoffRavex, RomaneioPathfindPelosBotoesDaJanela) {
     EXPECT_FALSE(QImage(salvaTela(janela, "monitoramento_romaneio_pathfind")).isNull());
 }
 
+// A Ravex manifest through the window's own buttons: Envia sends the invoiced trip, Cancela
+// (after its question) cancels it and clears the ids.
+TEST_F(HandoffRavex, RomaneioRavexPelosBotoesDaJanela) {
+    TF_IntegracaoMonitoramentoViagens nucleo(conn, ui);  // the opener's channel asks the question
+    nucleo.vCodigoEmpresa = 4;
+    nucleo.vSequencialRomaneio = 42;
+    nucleo.TempoLimiteMs = 3000;
+    JanelaMonitoramento janela(nucleo);
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(janela.pnlOperacoes->isVisible());
+    janela.btn_Envia->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().contains(QStringLiteral("Notas Fiscal Concluída")))
+        << janela.memoRetorno->toPlainText().toStdString();
+    EXPECT_EQ(Valor("SELECT COUNT(id_integracao_monitoramento) FROM zepra_nfe.item_nota WHERE id_nota_fiscal IN (4, 5)")
+                  .toInt(),
+              6);
+    EXPECT_FALSE(QImage(salvaTela(janela, "monitoramento_romaneio_ravex")).isNull());
+    ui.confirmAnswers = {true};
+    janela.btnCancela->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.questions, std::vector<QString>{QStringLiteral("Atenção! Confirma o cancelamento?!")});
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().contains(QStringLiteral("Viagem Faturada cancelada com sucesso")));
+    EXPECT_TRUE(Valor("SELECT id_viagem_monitoramento FROM zepra_ven.romaneio WHERE sequencial_romaneio = 42").isNull());
+    EXPECT_EQ(Valor("SELECT COUNT(id_integracao_monitoramento) FROM zepra_nfe.item_nota WHERE id_nota_fiscal IN (4, 5)")
+                  .toInt(),
+              0);
+}
+
 } // namespace
 } // namespace zepra::test
