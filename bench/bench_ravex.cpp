@@ -7,6 +7,7 @@
 // rolled back: the database keeps its demo data.
 //   bench_ravex [--db NAME] [--latencia MS]
 #include "bench_util.h"
+#include "conta_comandos.h"
 
 #include "common/interaction.h"
 #include "common/u_zepra.h"
@@ -36,34 +37,6 @@ constexpr int kRotas = 100;
 constexpr int kPedidosPorRota = 100;
 constexpr int kVeiculos = 1000;
 constexpr int kVeiculosMarcacao = 10000;
-
-/// Counts the statements the connection sends while it lives (Bind of the extended protocol,
-/// Query of the simple one), through libpq's trace.
-class ContaComandos {
-public:
-    ContaComandos(PGconn* conn, const QString& arquivo) : conn_(conn), caminho_(arquivo.toStdString()) {
-        f_ = std::fopen(caminho_.c_str(), "w");
-        PQtrace(conn_, f_);
-        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
-    }
-    long Para() {
-        PQuntrace(conn_);
-        std::fclose(f_);
-        std::ifstream in(caminho_);
-        std::string linha;
-        long n = 0;
-        while (std::getline(in, linha))
-            if (linha.rfind("F\t", 0) == 0 && (linha.find("\tBind\t") != std::string::npos ||
-                                               linha.find("\tQuery\t") != std::string::npos))
-                ++n;
-        return n;
-    }
-
-private:
-    PGconn* conn_;
-    std::string caminho_;
-    FILE* f_;
-};
 
 double Segundos(const std::function<void()>& fn) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -137,7 +110,7 @@ int main(int argc, char** argv) {
         ravex.defineLatencia(ms);
         ravex.zeraRegistro();
         ScriptedInteraction ui;
-        ContaComandos conta(conn.handle(), temp.filePath("trace_rotas.txt"));
+        bench::ContaComandos conta(conn.handle(), temp.filePath("trace_rotas.txt"));
         m.segundos = Segundos([&] {
             TF_IntegracaoMonitoramentoViagens j(conn, ui);
             j.vCodigoEmpresa = 4;
@@ -163,7 +136,7 @@ int main(int argc, char** argv) {
         ravex.defineLatencia(ms);
         ravex.zeraRegistro();
         ScriptedInteraction ui;
-        ContaComandos conta(conn.handle(), temp.filePath("trace_veiculos.txt"));
+        bench::ContaComandos conta(conn.handle(), temp.filePath("trace_veiculos.txt"));
         m.segundos = Segundos([&] {
             TF_IntegracaoMonitoramentoViagens j(conn, ui);
             j.vCodigoEmpresa = 4;

@@ -33,4 +33,6 @@ if [ -x build/bench/bench_ravex ]; then
     bash scripts/db.sh demo zepra_bench_ravex
   fi
   build/bench/bench_ravex --db zepra_bench_ravex
+  # Envia of a manifest of 200 orders and 200 invoices of 10 items on Ravex
+  if [ -x build/bench/bench_viagem_ravex ]; then build/bench/bench_viagem_ravex --db zepra_bench_ravex; fi
 fi
