@@ -56,13 +56,17 @@ struct Medida {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::string dbname = "zepra_demo";
-    int latencia = 2;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--db")) dbname = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--latencia")) latencia = std::atoi(argv[i + 1]);
+    bench::Opcoes opcoes(argc, argv, "bench_ravex [--db NOME] [--latencia MS]");
+    const std::string dbname = opcoes.texto("--db", "zepra_demo");
+    const int latencia = opcoes.inteiro("--latencia", 2);
+    opcoes.confere();
+    db::Connection conn;
+    try {
+        conn = db::Connection::open("dbname=" + dbname);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_ravex: o banco %s não abre: %s\n", dbname.c_str(), e.what());
+        return 1;
     }
-    db::Connection conn = db::Connection::open("dbname=" + dbname);
     conn.execute("SELECT zepra.set_nls_parameters()");
     conn.execute("SELECT zepra_pkg_zepra.set_empresa(4)");
     QTemporaryDir temp;
