@@ -312,6 +312,8 @@ private:
                       const QString& linha, const QString& chave, int AIdAPI);
     /// A platform id that can be stored (digits only); "" otherwise.
     static QString IdNumerico(const QString& id);
+    /// The id of the delivery the last delivery lookup found ("" when none).
+    QString entregaEncontrada_;
 
     /// A manifest operation of a layout this build does not carry yet: red line, nothing sent.
     bool LayoutAindaNaoDisponivel(const QString& AIntegracao);

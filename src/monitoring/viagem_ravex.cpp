@@ -114,6 +114,20 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaViagemRavex(int AIdAPI) {
         exibirLog(QStringLiteral("Localizando Entrega: ") + pedido, LogColor::Black);
         if (!localizarEntrega(QStringLiteral("localizarEntrega"), AIdAPI)) return false;
         exibirLog(QStringLiteral("Enviando Entrega"), LogColor::Black);
+        if (Vazio(Q_Entregas.field(QStringLiteral("ID_ENTREGA_MONITORAMENTO"))) && !vErro &&
+            !entregaEncontrada_.isEmpty()) {
+            // the platform has the delivery but the order lost its id (an answer that never
+            // came back): taken back when no other order of the manifest has that reference
+            // point, so the delivery is not sent twice
+            const QString ponto = Texto(Q_Entregas.field(QStringLiteral("PONTOREFERENCIAID")));
+            int mesmoPonto = 0;
+            for (size_t l = 0; l < Q_Entregas.rowCount(); ++l)
+                mesmoPonto += Texto(Q_Entregas.value(l, QStringLiteral("PONTOREFERENCIAID"))) == ponto ? 1 : 0;
+            if (mesmoPonto == 1) {
+                GravaId(sql::GravaIdEntrega, entregaEncontrada_, static_cast<qlonglong>(vSequencialPedido));
+                Q_Entregas.setField(QStringLiteral("ID_ENTREGA_MONITORAMENTO"), entregaEncontrada_);
+            }
+        }
         if (!Vazio(Q_Entregas.field(QStringLiteral("ID_ENTREGA_MONITORAMENTO"))) || vErro) {
             exibirLog(vSequencialPedido == 0
                           ? QStringLiteral("Entrega já está integrado com Ravex")
@@ -226,6 +240,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(const QString& ARec
 }
 
 bool TF_IntegracaoMonitoramentoViagens::localizarEntrega(const QString& ARecurso, int AIdAPI) {
+    entregaEncontrada_.clear();
     const RecursoIntegracao rec = AbreRecurso(ARecurso, AIdAPI);
     if (!RecursoValido(rec, ARecurso, AIdAPI)) return false;
     const QString viagem = Texto(Q_ViagemFaturada.field(QStringLiteral("ID_MONITORAMENTO")));
@@ -236,6 +251,7 @@ bool TF_IntegracaoMonitoramentoViagens::localizarEntrega(const QString& ARecurso
         FalhaEAborta(r, c.url, QStringLiteral("Localiza Entrega Pendente"),
                      QStringLiteral("Atenção! Falha no Localiza Entrega - "), kFecho);
     if (Aceita(r)) {
+        entregaEncontrada_ = IdNumerico(getCamposJsonString(r.corpo, QStringLiteral("id")));
         exibirLog(QStringLiteral("Entrega encontrada"), LogColor::Green);
         LogSucesso(ARecurso, QStringLiteral("Localiza Entrega"), r, c.url, Numero(vSequencialRomaneio), AIdAPI);
     } else {

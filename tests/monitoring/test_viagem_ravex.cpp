@@ -171,6 +171,32 @@ TEST_F(ViagemRavex, ViagemQueORavexJaTemNaoEhMandadaDeNovo) {
     EXPECT_EQ(ravex->viagens().ativas, 1);
 }
 
+TEST_F(ViagemRavex, EntregaQueORavexJaTemNaoEhMandadaDeNovo) {
+    Envia();
+    const long long id = Entrega(40023);
+    // the delivery's id was lost: the lookup by the order's reference point (no other order
+    // of the manifest shares it) gives it back
+    conn.execute("UPDATE zepra_ven.pedido SET id_entrega_monitoramento = NULL WHERE sequencial_pedido = 40023");
+    ravex->zeraRegistro();
+    const auto j = Envia();
+    EXPECT_FALSE(j->HouveErro()) << Painel(*j);
+    EXPECT_EQ(Quantas("enviarEntregas"), 0u);
+    EXPECT_EQ(Entrega(40023), id);
+    EXPECT_EQ(ravex->viagens().entregas, 2);
+}
+
+TEST_F(ViagemRavex, EntregaDeUmPontoDeDoisPedidosNaoEhTomadaDeOutro) {
+    // both orders at the same client: a delivery found by the client may be the other
+    // order's, so a lost id is sent again rather than taken from it
+    conn.execute("UPDATE zepra_ven.pedido SET codigo_cliente_remessa = 1014 WHERE sequencial_pedido = 40026");
+    Envia();
+    conn.execute("UPDATE zepra_ven.pedido SET id_entrega_monitoramento = NULL WHERE sequencial_pedido = 40026");
+    ravex->zeraRegistro();
+    const auto j = Envia();
+    EXPECT_EQ(Quantas("enviarEntregas"), 1u) << Painel(*j);
+    EXPECT_NE(Entrega(40026), Entrega(40023));
+}
+
 // ---- a refusal at each step: what was stored stays, the next Envia completes once ----
 
 struct CasoFalha {
