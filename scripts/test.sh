@@ -25,7 +25,13 @@ if [ $saneado = 1 ]; then
   fi
   cmake --build $pasta -j "$(nproc)"
   supressoes="$PWD/tests/sanitize/lsan.supp"
-  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0"
+  # Qt's hashing library pulls in libgomp, whose initialiser keeps a small block for the
+  # process's life; when the stand-in host unloads the module without a display, libgomp goes
+  # with it and the block shows up as a leak of an unknown module, which no suppression can
+  # name. Loaded up front, it is never unloaded.
+  gomp="$(ldconfig -p | awk '/libgomp\.so\.1 /{print $NF; exit}')"
+  [ -n "$gomp" ] && export LD_PRELOAD="$gomp"
   export LSAN_OPTIONS="suppressions=$supressoes:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
