@@ -51,14 +51,15 @@ int main(int argc, char** argv) try {
     QTemporaryDir temp;
 
     std::printf("Geração da remessa em %s, melhor de %d execuções (desfeitas)\n\n", dbname.c_str(), repeat);
-    const std::vector<int> w = {9, 7, 9, 10, 9, 6};
-    bench::printRow({"layout", "pedidos", "arquivos", "nossa (s)", "psql (s)", "razão"}, w);
+    const std::vector<int> w = {9, 7, 9, 10, 9, 6, 16};
+    bench::printRow({"layout", "pedidos", "arquivos", "nossa (s)", "psql (s)", "razão", "das quais listas (s)"}, w);
     for (const Caso& c : {Caso{"Pathfind", 1, true}, Caso{"Roadnet", 2, false}}) {
         for (int n : {1000, 10000}) {
             ScriptedInteraction ui;
             ui.defaultConfirm = true;
             size_t nArquivos = 0;
             std::vector<long long> marcados;
+            double busca = 1e9;
             auto roda = [&](bool medir) -> double {
                 conn.executeScript("BEGIN");
                 const QString pasta = temp.filePath(QString::fromLatin1(c.nome) + QString::number(n));
@@ -80,9 +81,11 @@ int main(int argc, char** argv) try {
                 const auto& vista = janela.cxGridPendentesDBTV.view();
                 if (vista.size() < static_cast<size_t>(n)) throw std::runtime_error("pedidos pendentes insuficientes");
                 marcados.clear();
-                for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-                    janela.Q_Pedidos.setValue(vista.at(i), QStringLiteral("SELECIONADO"), 1);
-                    marcados.push_back(janela.Q_Pedidos.value(vista.at(i), "SEQUENCIAL_PEDIDO").toLongLong());
+                // a copy: every tick changes the dataset, which would sort the view again
+                const std::vector<size_t> linhas(vista.rows().begin(), vista.rows().begin() + n);
+                for (size_t linha : linhas) {
+                    janela.Q_Pedidos.setValue(linha, QStringLiteral("SELECIONADO"), 1);
+                    marcados.push_back(janela.Q_Pedidos.value(linha, "SEQUENCIAL_PEDIDO").toLongLong());
                 }
                 TGeracaoRemessa geracao(janela);
                 geracao.ConsultaSefaz = [](TF_IntegracaoPedidosRoteirizacao&) {};  // no registry here
@@ -93,6 +96,8 @@ int main(int argc, char** argv) try {
                 if (r.interrompida || r.pedidosMarcados != n)
                     throw std::runtime_error("geração falhou: " + r.erro.toStdString());
                 nArquivos = r.arquivos.size();
+                // what the lists' refresh at the end of the generation costs: the same search again
+                if (medir) busca = std::min(busca, bench::bestOf(1, [&] { janela.B_LocalizarClick(); }));
                 conn.executeScript("ROLLBACK");
                 return s;
             };
@@ -113,11 +118,12 @@ int main(int argc, char** argv) try {
             script += copia(remessa::sql::qryRemessaItensPedidos, c.empresa, saida + "_itens");
             const double psql = bench::psqlSeconds(dbname, script, repeat);
 
-            char a[32], b[32], d[32];
+            char a[32], b[32], d[32], e[32];
+            std::snprintf(e, sizeof e, "%.3f", busca);
             std::snprintf(a, sizeof a, "%.3f", nossa);
             std::snprintf(b, sizeof b, "%.3f", psql);
             std::snprintf(d, sizeof d, "%.2f", nossa / psql);
-            bench::printRow({c.nome, std::to_string(n), std::to_string(nArquivos), a, b, d}, w);
+            bench::printRow({c.nome, std::to_string(n), std::to_string(nArquivos), a, b, d, e}, w);
         }
     }
     return 0;
