@@ -27,6 +27,9 @@ INSERT INTO zepra_mat.integracao_recurso (id_integracao_recurso, id_integracao_a
   (105, 1, 'consultaliberacaoViagem', '/api/v1/routes/:idRoute/release/status', NULL, 0),
   (106, 1, 'reverterliberacaoViagem', '/api/v1/routes/:idRoute/release/revert', NULL, 0),
 
+  -- Trafegus has no login call: this row only carries the API's credentials for the checks
+  -- every operation makes before its calls (basic authentication on every request)
+  (200, 2, 'Authenticate', '/ws_rest/public/api', NULL, 0),
   (201, 2, 'BuscarVeiculo', '/ws_rest/public/api/veiculo/', NULL, 0),
   (202, 2, 'EnviarVeiculo', '/ws_rest/public/api/veiculo', NULL, 0),
   (203, 2, 'BuscarMotorista', '/ws_rest/public/api/motorista/', NULL, 0),

@@ -6,9 +6,12 @@
 //     --ravex PORTA    Ravex routing and monitoring API with the demo's routes (default 18083;
 //                      0 turns it off)
 //     --pathfind PORTA Pathfind trip-monitoring API (default 18081; 0 turns it off)
+//     --trafegus PORTA Trafegus trip-monitoring API (default 18082; 0 turns it off); basic
+//                      credentials demo/demo, X-App-Trafegus 001
 #include "fake_pathfind.h"
 #include "fake_nfe_manager.h"
 #include "fake_ravex.h"
+#include "fake_trafegus.h"
 #include "fake_visilog.h"
 
 #include <csignal>
@@ -23,20 +26,25 @@ int main(int argc, char** argv) {
     int portaVisilog = 18085;
     int portaRavex = 18083;
     int portaPathfind = 18081;
+    int portaTrafegus = 18082;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--demo") continue;
-        if ((a == "--nfe" || a == "--visilog" || a == "--ravex" || a == "--pathfind") && i + 1 < argc) {
+        if ((a == "--nfe" || a == "--visilog" || a == "--ravex" || a == "--pathfind" ||
+             a == "--trafegus") && i + 1 < argc) {
             char* fim = nullptr;
             const long p = std::strtol(argv[++i], &fim, 10);
             if (!fim || *fim || p < 0 || p > 65535) {
                 std::fprintf(stderr, "zepra_fakes: porta inválida: %s\n", argv[i]);
                 return 2;
             }
-            (a == "--nfe" ? portaNfe : a == "--visilog" ? portaVisilog : a == "--ravex" ? portaRavex : portaPathfind) =
-                static_cast<int>(p);
+            (a == "--nfe"        ? portaNfe
+             : a == "--visilog"  ? portaVisilog
+             : a == "--ravex"    ? portaRavex
+             : a == "--trafegus" ? portaTrafegus
+                                 : portaPathfind) = static_cast<int>(p);
         } else {
-            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA] [--pathfind PORTA]\n");
+            std::fprintf(stderr, "uso: zepra_fakes [--demo] [--nfe PORTA] [--visilog PORTA] [--ravex PORTA] [--pathfind PORTA] [--trafegus PORTA]\n");
             return a == "--help" ? 0 : 2;
         }
     }
@@ -52,6 +60,7 @@ int main(int argc, char** argv) {
     zepra::fakes::FakeVisilog visilog;
     zepra::fakes::FakeRavex ravex;
     zepra::fakes::FakePathfind pathfind;
+    zepra::fakes::FakeTrafegus trafegus;
     try {
         if (portaNfe > 0) {
             nfe.inicia(portaNfe);
@@ -72,6 +81,10 @@ int main(int argc, char** argv) {
             pathfind.inicia(portaPathfind);
             std::printf("Pathfind (monitoramento) em http://127.0.0.1:%d\n", pathfind.porta());
         }
+        if (portaTrafegus > 0) {
+            trafegus.inicia(portaTrafegus);
+            std::printf("Trafegus (monitoramento) em http://127.0.0.1:%d\n", trafegus.porta());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zepra_fakes: %s\n", e.what());
         return 1;
@@ -80,6 +93,7 @@ int main(int argc, char** argv) {
 
     int sinal = 0;
     sigwait(&sinais, &sinal);
+    trafegus.para();
     pathfind.para();
     ravex.para();
     visilog.para();

@@ -71,6 +71,13 @@ ChamadaPlataforma ClienteRest::PostJson(const QString& url, const Json& corpo) {
     return d_->Executa(std::move(r), url, QString::fromStdString(texto));
 }
 
+ChamadaPlataforma ClienteRest::PostTextoJson(const QString& url, const std::string& texto) {
+    http::Request r;
+    r.method = http::Method::Post;
+    r.setJson(texto);
+    return d_->Executa(std::move(r), url, QString::fromStdString(texto));
+}
+
 ChamadaPlataforma ClienteRest::PutJson(const QString& url, const Json& corpo) {
     const std::string texto = corpo.dump(-1, ' ', false, Json::error_handler_t::replace);
     http::Request r;

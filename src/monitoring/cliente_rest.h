@@ -57,6 +57,8 @@ public:
 
     /// POST of a JSON object ("application/json"); the log keeps the body.
     ChamadaPlataforma PostJson(const QString& url, const Json& corpo);
+    /// POST of a JSON text already written ("application/json"); the log keeps the text.
+    ChamadaPlataforma PostTextoJson(const QString& url, const std::string& texto);
     /// PUT of a JSON object.
     ChamadaPlataforma PutJson(const QString& url, const Json& corpo);
     /// GET of an address; the log keeps the address as the request text.

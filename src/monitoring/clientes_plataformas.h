@@ -79,10 +79,19 @@ public:
     ChamadaPlataforma ReverterLiberacaoViagem(const QString& url, const QString& idRota);
 };
 
-/// Trafegus: basic credentials on every request, no login call.
+/// Trafegus: basic credentials and the installation's X-App-Trafegus header on every request,
+/// no login call (cliente_trafegus.cpp).
 class ClienteTrafegus : public ClienteRest {
 public:
     using ClienteRest::ClienteRest;
+    /// GET of the address with the key appended (percent-encoded).
+    ChamadaPlataforma Buscar(const QString& url, const QString& chave);
+    /// POST of {"<raiz>":[objeto]}.
+    ChamadaPlataforma Enviar(const QString& url, const char* raiz, const Json& objeto);
+    /// POST of the trip, written with indentation.
+    ChamadaPlataforma InserirViagem(const QString& url, const Json& corpo);
+    /// PUT of {"status_viagem":{"id_novo_status":N}} to the address with ":id_viagem" replaced.
+    ChamadaPlataforma MudaStatusViagem(const QString& url, const QString& idViagem, int novoStatus);
 };
 
 // ---- request bodies, in the order of their members ------------------------------------------

@@ -124,6 +124,7 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, LogColor
 QStringList TF_IntegracaoMonitoramentoViagens::Segredos() const {
     QStringList s;
     if (!accessToken.isEmpty()) s << accessToken;
+    if (!senhaBasica_.isEmpty()) s << senhaBasica_;
     if (recursoAberto_.existe) {
         if (recursoAberto_.token) s << *recursoAberto_.token;
         if (recursoAberto_.nomeRecurso == kAuthenticate.toUpper() && recursoAberto_.senha)

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -206,6 +207,22 @@ public:
     /// Cancels the manifest's trip and clears every Ravex id its sending stored.
     bool cancelarViagemFaturada(const QString& ARecurso, int AIdAPI);
 
+    // ---- Trafegus master data, trip and cancellation (operacoes_trafegus.cpp) ----
+    /// The application code Trafegus assigned to the installation (X-App-Trafegus); read from
+    /// the installation settings ([Trafegus] aplicacao) on first use when empty.
+    QString CodigoAplicacaoTrafegus;
+    bool BuscarVeiculoTrafegus(const QString& ARecurso, int AIdAPI);
+    bool EnviarVeiculoTrafegus(const QString& ARecurso, int AIdAPI);
+    bool BuscarMotorista(const QString& ARecurso, int AIdAPI);
+    bool EnviarMotorista(const QString& ARecurso, int AIdAPI);
+    bool BuscarAjudante(const QString& ARecurso, int AIdAPI);
+    bool EnviarAjudante(const QString& ARecurso, int AIdAPI);
+    bool BuscarTransportador(const QString& ARecurso, int AIdAPI);
+    bool EnviarTransportador(const QString& ARecurso, int AIdAPI);
+    bool InserirViagem(const QString& ARecurso, int AIdAPI);
+    bool AtualizarViagem(const QString& ARecurso, int AIdAPI);
+    bool CancelarViagem(const QString& ARecurso, int AIdAPI);
+
     // ---- Ravex route cancellation (vidRetornoRoteirizador) ----
     bool cancelarRota(const QString& ARecurso, int AIdAPI);
     bool cancelarPedido(const QString& ARecurso, int AIdAPI);
@@ -324,6 +341,36 @@ private:
     void GravaStatusRomaneio(int status);
     /// The route id of the manifest's first order (Pathfind).
     QString RotaRomaneio();
+    // ---- Trafegus (operacoes_trafegus.cpp) ----
+    db::QueryResult qAjudante_;  ///< Q_BuscaAjudanteRomaneio of the manifest
+    db::QueryResult qViagem_;    ///< Q_InserirViagemTrafegus of the manifest
+    QString senhaBasica_;        ///< the Trafegus password, masked wherever it could show
+    bool EnviaTrafegus(int AIdAPI);
+    bool ResolveTrafegus(int AIdAPI);
+    bool CancelaTrafegus(int AIdAPI);
+    /// The application code and header, the password to mask; false (red line) without a code.
+    bool PreparaTrafegus(int AIdAPI);
+    /// What Envia needs before any call: vehicle, driver with CPF, outgoing invoices, carrier
+    /// with document; false (red lines) when something is missing.
+    bool RomaneioProntoTrafegus();
+    /// The trip id stored by the insertion; false (red line) when there is none.
+    bool ViagemTrafegusConhecida();
+    QString CampoRomaneio(const char* campo);
+    struct BuscaTrafegus;
+    struct InsercaoTrafegus;
+    /// A lookup: logged at once (kind CONSULTA, the address as request text); the code found,
+    /// or nothing; aborts when the call failed.
+    std::optional<QString> Busca(const BuscaTrafegus& b, int AIdAPI);
+    /// An insert: the code answered, or nothing (the error shown, logged, vErro as asked);
+    /// aborts when no readable answer came.
+    std::optional<QString> Insere(const InsercaoTrafegus& e, int AIdAPI);
+    /// A refused Trafegus answer: red line, one log row with the status received (999 for 2xx).
+    void RecusaTrafegus(const QString& ARecurso, const QString& linha, const ChamadaPlataforma& c,
+                        const QString& identificacao, const QString& chave, int AIdAPI);
+    /// A call without a readable answer: fields for the handler's log row, red line, abort.
+    [[noreturn]] void FalhaTrafegus(const ChamadaPlataforma& c, const QString& envio, const QString& identificacao,
+                                    const QString& linha);
+
     /// A failure of a call the operation does not abort at: status, request, pending text,
     /// red line, and its log row (the failure is never only on screen).
     void FalhaRegistrada(const QString& ARecurso, const RespostaPlataforma& resposta, const QString& envio,

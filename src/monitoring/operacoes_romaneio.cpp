@@ -174,6 +174,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& AIntegracao
         if (!ConfirmarCarregamento(QStringLiteral("confirmarCarregamento"), AIdAPI) || vErro) return false;
         return LiberarViagem(QStringLiteral("consultarliberacaoViagem"), AIdAPI);
     }
+    if (AIntegracao == kLayoutTrafegus) return EnviaTrafegus(AIdAPI);
     return LayoutAindaNaoDisponivel(AIntegracao);
 }
 
@@ -186,6 +187,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& AIntegrac
         return true;
     }
     if (AIntegracao == kLayoutRavex) return true;  // nothing to resolve on Ravex
+    if (AIntegracao == kLayoutTrafegus) return ResolveTrafegus(AIdAPI);
     return LayoutAindaNaoDisponivel(AIntegracao);
 }
 
@@ -193,6 +195,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoCancela(const QString& AIntegrac
     if (!RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
     if (AIntegracao == kLayoutPathfind) return ReverterLiberacaoViagem(QStringLiteral("reverterliberacaoViagem"), AIdAPI);
     if (AIntegracao == kLayoutRavex) return cancelarViagemFaturada(QStringLiteral("cancelarViagemFaturada"), AIdAPI);
+    if (AIntegracao == kLayoutTrafegus) return CancelaTrafegus(AIdAPI);
     return LayoutAindaNaoDisponivel(AIntegracao);
 }
 

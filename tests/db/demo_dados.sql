@@ -213,7 +213,7 @@ BEGIN
                  'consultarliberacaoViagem', 'liberarViagem', 'consultaliberacaoViagem',
                  'reverterliberacaoViagem']) AS nome
           UNION ALL
-          SELECT 2, unnest(ARRAY['BuscarVeiculo', 'EnviarVeiculo', 'BuscarMotorista',
+          SELECT 2, unnest(ARRAY['Authenticate', 'BuscarVeiculo', 'EnviarVeiculo', 'BuscarMotorista',
                  'EnviarMotorista', 'BuscarAjudante', 'EnviarAjudante', 'BuscarTransportador',
                  'EnviarTransportador', 'InserirViagem', 'AtualizarViagem', 'cancelarViagem'])
           UNION ALL

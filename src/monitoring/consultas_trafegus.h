@@ -1,0 +1,218 @@
+#pragma once
+// SQL of the Trafegus trip of a load manifest: the manifest's assistant and carrier, the trip
+// header, its vehicle and driver, the origin (the manifest's company), the stops with their
+// transport documents (CT-e) and invoices, the destination, and the Trafegus codes written
+// back. Every value is bound; values sent as text are rendered by the server ('.' decimals).
+
+namespace zepra::monitoring::sql {
+
+/// The manifest's carrier, driver and delivery assistants. Only one assistant is sent: the
+/// first one the manifest names (the second when the first slot is empty).
+inline constexpr char Q_BuscaAjudanteRomaneio[] = R"SQL(
+SELECT T.RAZAO_SOCIAL,
+       M.NOME AS MOTORISTA_NOME,
+       A.ID_ENTIDADE AS ID_ENTIDADE_ENTREGADOR, EA.CPF_CNPJ AS CPF_CNPJ_ENTREGADOR, A.NOME AS ENTREGADOR_NOME,
+       A2.ID_ENTIDADE AS ID_ENTIDADE_ENTREGADOR2, EA2.CPF_CNPJ AS CPF_CNPJ_ENTREGADOR2,
+       A2.NOME AS ENTREGADOR_NOME2,
+       LEFT(MO.DESCRICAO, 100) AS VEICULO_DESCRICAO,
+       CASE WHEN R.CODIGO_ENTREGADOR IS NULL AND R.CODIGO_ENTREGADOR2 IS NULL THEN 0 ELSE 1 END
+         AS POSSUI_ENTREGADOR
+  FROM ZEPRA_VEN.ROMANEIO R
+  LEFT JOIN ZEPRA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
+  LEFT JOIN ZEPRA_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA
+  LEFT JOIN ZEPRA_RH.FUNCIONARIO A
+         ON A.CODIGO_FUNCIONARIO = COALESCE(R.CODIGO_ENTREGADOR, R.CODIGO_ENTREGADOR2)
+  LEFT JOIN ZEPRA_VEN.ENTIDADE EA ON EA.ID_ENTIDADE = A.ID_ENTIDADE
+  LEFT JOIN ZEPRA_RH.FUNCIONARIO A2
+         ON A2.CODIGO_FUNCIONARIO = R.CODIGO_ENTREGADOR2 AND R.CODIGO_ENTREGADOR IS NOT NULL
+  LEFT JOIN ZEPRA_VEN.ENTIDADE EA2 ON EA2.ID_ENTIDADE = A2.ID_ENTIDADE
+  LEFT JOIN ZEPRA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+  LEFT JOIN ZEPRA_FRO.MODELO MO ON MO.CODIGO_MODELO = E.CODIGO_MODELO
+ WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+)SQL";
+
+/// The trip header: one row per manifest (not cancelled, with outgoing invoices) and carrier.
+/// A company of 0 matches any.
+inline constexpr char Q_InserirViagemTrafegus[] = R"SQL(
+SELECT R.SEQUENCIAL_ROMANEIO::text AS VIAG_CODIGO_EXTERNO,
+       CASE WHEN EXISTS (SELECT 1 FROM ZEPRA_MAT.NOTA_SAIDA NS
+                          WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+                            AND COALESCE(NS.UF_DESTINO, '') <> COALESCE(NS.UF_ORIGEM, ''))
+            THEN '2' ELSE '1' END AS VIAG_TTRA_CODIGO,
+       CAST(:CODIGO_PGR_PADRAO AS text) AS VIAG_PGPG_CODIGO,
+       EN.CPF_CNPJ AS DOCUMENTO_TRANSPORTADOR,
+       T.RAZAO_SOCIAL,
+       T.ID_ENTIDADE
+  FROM ZEPRA_VEN.ROMANEIO R
+  JOIN ZEPRA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
+  LEFT JOIN ZEPRA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = T.ID_ENTIDADE
+ WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+   AND (CAST(:CODIGO_EMPRESA AS integer) = 0 OR R.CODIGO_EMPRESA = :CODIGO_EMPRESA)
+   AND UPPER(COALESCE(R.SITUACAO, ' ')) <> 'C'
+   AND EXISTS (SELECT 1 FROM ZEPRA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO)
+)SQL";
+
+/// Whether the manifest has outgoing invoices.
+inline constexpr char NotasSaidaRomaneio[] = R"SQL(
+SELECT COUNT(*) FROM ZEPRA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+)SQL";
+
+/// The manifest's vehicle.
+inline constexpr char Q_VeiculoTrafegus[] = R"SQL(
+SELECT REPLACE(R.PLACA_VEICULO, ' ', '') AS PLACA, E.UF_PLACA
+  FROM ZEPRA_VEN.ROMANEIO R
+  LEFT JOIN ZEPRA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO
+ WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+   AND R.PLACA_VEICULO IS NOT NULL
+)SQL";
+
+/// The manifest's driver.
+inline constexpr char Q_MotoristaTrafegus[] = R"SQL(
+SELECT F.NOME AS MOTORISTA_NOME, EN.CPF_CNPJ AS CPF_MOTO
+  FROM ZEPRA_VEN.ROMANEIO R
+  JOIN ZEPRA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA
+  LEFT JOIN ZEPRA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE
+ WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+)SQL";
+
+/// The manifest's company, with the coordinates of the client registered with its CNPJ.
+inline constexpr char Q_OrigemEmpresaTrafegus[] = R"SQL(
+SELECT EM.NOME_FANTASIA, EM.ENDERECO, EM.CEP, EM.NUMERO, EM.BAIRRO, EM.CIDADE, EM.UF,
+       C.LATITUDE AS REFE_LATITUDE, C.LONGITUDE AS REFE_LONGITUDE, C.CODIGO_CLIENTE
+  FROM ZEPRA_VEN.ROMANEIO R
+  JOIN ZEPRA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+  LEFT JOIN LATERAL (SELECT CL.LATITUDE, CL.LONGITUDE, CL.CODIGO_CLIENTE
+                       FROM ZEPRA_FIN.CLIENTE CL
+                      WHERE CL.CGC = EM.CGC
+                      ORDER BY CL.CODIGO_CLIENTE
+                      LIMIT 1) C ON TRUE
+ WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+)SQL";
+
+/// The delivery points of the manifest's orders: the remittance client when set, the
+/// order's delivery place's address when it has one (else the client's), abroad left out.
+/// ORDEM is the loading order.
+#define ZEPRA_PONTOS_ENTREGA_TRAFEGUS                                                               \
+    "SELECT PD.ORDEM_CARREGAMENTO AS ORDEM, PD.SEQUENCIAL_PEDIDO, C.CODIGO_CLIENTE,\n"             \
+    "       C.NOME_FANTAZIA, C.CGC, A.*\n"                                                            \
+    "  FROM ZEPRA_VEN.PEDIDO PD\n"                                                                    \
+    "  JOIN ZEPRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = PD.SEQUENCIAL_ROMANEIO\n"                 \
+    "  JOIN ZEPRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = COALESCE(PD.CODIGO_CLIENTE_REMESSA, PD.CODIGO_CLIENTE)\n" \
+    "  LEFT JOIN ZEPRA_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PD.SEQUENCIAL_LOCAL_ENTREGA\n" \
+    "  CROSS JOIN LATERAL (\n"                                                                        \
+    "    SELECT CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.ENDERECO ELSE LE.ENDERECO END AS RUA,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.NUMERO ELSE LE.NUMERO END AS NUM,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.BAIRRO ELSE LE.BAIRRO END AS BAI,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.CIDADE ELSE LE.CIDADE END AS CID,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.UF ELSE LE.UF END AS UF,\n"    \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.CEP ELSE LE.CEP END AS CEP_,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.LATITUDE ELSE LE.LATITUDE END AS LAT,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.LONGITUDE ELSE LE.LONGITUDE END AS LON,\n" \
+    "           CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NULL THEN C.CODIGO_MUNICIPIO_IBGE\n"      \
+    "                ELSE LE.CODIGO_MUNICIPIO_IBGE END AS IBGE) A\n"                                  \
+    " WHERE PD.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"                                          \
+    "   AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"                                                     \
+    "   AND COALESCE(A.UF, '') <> 'EX'\n"
+
+/// The stops, one per client and loading order, in loading order. The street and number fit
+/// in 50 characters together.
+inline constexpr char Q_LocalEntregaTrafegus[] =
+    "SELECT DISTINCT P.ORDEM, P.CODIGO_CLIENTE,\n"
+    "       LEFT(TRANSLATE(COALESCE(P.NOME_FANTAZIA, ''), 'ÇÃÕ', 'CAO'), 30) AS NOME_FANTASIA,\n"
+    "       LEFT(TRIM(COALESCE(P.RUA, '')), GREATEST(0, 49 - LENGTH(COALESCE(P.NUM, ''))))\n"
+    "         || ',' || COALESCE(P.NUM, '') AS ENDERECO,\n"
+    "       P.NUM AS NUMERO, LEFT(P.CID, 30) AS MUNICIPIO, LEFT(P.BAI, 30) AS BAIRRO, P.UF AS ESTADO,\n"
+    "       ZEPRA.SO_NUMERO(P.CEP_) AS CEP, LEFT(P.LAT, 10) AS LATITUDE, LEFT(P.LON, 10) AS LONGITUDE,\n"
+    "       LEFT(ZEPRA.SO_NUMERO(P.CGC), 14) AS CNPJ, P.IBGE::text AS CODIGO_MUNICIPIO_IBGE\n"
+    "  FROM (" ZEPRA_PONTOS_ENTREGA_TRAFEGUS ") P\n"
+    " ORDER BY P.ORDEM, P.CODIGO_CLIENTE\n";
+
+/// The destination: the first delivery point in loading order, its street whole.
+inline constexpr char Q_ClienteUltimaEntregaTrafegus[] =
+    "SELECT LEFT(TRANSLATE(COALESCE(P.NOME_FANTAZIA, ''), 'ÇÃÕ', 'CAO'), 30) AS NOME_FANTASIA,\n"
+    "       P.RUA AS ENDERECO, P.NUM AS NUMERO, LEFT(P.CID, 30) AS MUNICIPIO, LEFT(P.BAI, 30) AS BAIRRO,\n"
+    "       P.UF AS ESTADO, ZEPRA.SO_NUMERO(P.CEP_) AS CEP, LEFT(P.LAT, 10) AS LATITUDE,\n"
+    "       LEFT(P.LON, 10) AS LONGITUDE, LEFT(ZEPRA.SO_NUMERO(P.CGC), 14) AS CNPJ,\n"
+    "       P.IBGE::text AS CODIGO_MUNICIPIO_IBGE\n"
+    "  FROM (" ZEPRA_PONTOS_ENTREGA_TRAFEGUS ") P\n"
+    " ORDER BY P.ORDEM NULLS LAST, P.SEQUENCIAL_PEDIDO\n"
+    " LIMIT 1\n";
+
+#undef ZEPRA_PONTOS_ENTREGA_TRAFEGUS
+
+/// The authorised transport documents of the manifest's outgoing invoices for one client
+/// (the remittance client of the invoice's order when set).
+inline constexpr char Q_ConhecimentosTrafegus[] = R"SQL(
+SELECT CT.NUMERO_DOCUMENTO::text AS NUMERO_DOCUMENTO,
+       CT.VALOR_PRESTACAO_SERVICO_TOTAL::text AS VALOR_PRESTACAO_SERVICO_TOTAL,
+       CT.ID_CTE
+  FROM ZEPRA_FIS.CTE_VIAGEM CT
+ WHERE CT.SITUACAO = 'A'
+   AND EXISTS (SELECT 1
+                 FROM ZEPRA_FIS.CTE_VIAGEM_PEDIDO CP
+                 JOIN ZEPRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA
+                 JOIN ZEPRA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+                WHERE CP.ID_CTE = CT.ID_CTE
+                  AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+                  AND NS.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                  AND COALESCE(PD.CODIGO_CLIENTE_REMESSA, PD.CODIGO_CLIENTE) = :CODIGO_CLIENTE)
+ ORDER BY CT.NUMERO_DOCUMENTO, CT.ID_CTE
+)SQL";
+
+/// The authorised electronic invoices a transport document covers.
+inline constexpr char Q_NFeConhecimentosTrafegus[] = R"SQL(
+SELECT NF.NUMERO::text AS VNFI_NUMERO, NS.SEQUENCIAL_PEDIDO::text AS VNFI_PEDIDO,
+       COALESCE(NF.VALOR_TOTAL, NS.VALOR_TOTAL)::text AS VNFI_VALOR
+  FROM ZEPRA_FIS.CTE_VIAGEM_PEDIDO CP
+  JOIN ZEPRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA
+  JOIN ZEPRA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND NF.SITUACAO = 'A'
+ WHERE CP.ID_CTE = :ID_CTE
+ ORDER BY NF.NUMERO, NF.ID_NOTA_FISCAL
+)SQL";
+
+/// The first authorised transport document of the destination: the invoices of the orders
+/// loaded first (the last delivery). None when that delivery has no authorised CT-e.
+inline constexpr char Q_ConhecimentoUltimaEntregaTrafegus[] = R"SQL(
+SELECT CT.NUMERO_DOCUMENTO::text AS NUMERO_DOCUMENTO,
+       CT.VALOR_PRESTACAO_SERVICO_TOTAL::text AS VALOR_PRESTACAO_SERVICO_TOTAL,
+       CT.ID_CTE
+  FROM ZEPRA_FIS.CTE_VIAGEM CT
+  JOIN ZEPRA_FIS.CTE_VIAGEM_PEDIDO CP ON CP.ID_CTE = CT.ID_CTE
+  JOIN ZEPRA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA
+  JOIN ZEPRA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+ WHERE CT.SITUACAO = 'A'
+   AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+   AND NS.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND PD.ORDEM_CARREGAMENTO IS NOT DISTINCT FROM
+       (SELECT MIN(P2.ORDEM_CARREGAMENTO) FROM ZEPRA_VEN.PEDIDO P2
+         WHERE P2.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+ ORDER BY PD.SEQUENCIAL_PEDIDO, CT.ID_CTE
+ LIMIT 1
+)SQL";
+
+// ---- codes written back -----------------------------------------------------------------------
+
+inline constexpr char GravaVeiculoTrafegus[] = R"SQL(
+UPDATE ZEPRA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_TRAFEGUS = CAST(:ID AS bigint)
+ WHERE CODIGO_EQUIPAMENTO = :CHAVE
+)SQL";
+
+/// Driver and assistant: the employee rows of the entity.
+inline constexpr char GravaFuncionarioTrafegus[] = R"SQL(
+UPDATE ZEPRA_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = CAST(:ID AS bigint)
+ WHERE ID_ENTIDADE = :CHAVE
+)SQL";
+
+/// The trip inserted: its code and status 1 in one statement.
+inline constexpr char GravaViagemTrafegus[] = R"SQL(
+UPDATE ZEPRA_VEN.ROMANEIO
+   SET ID_VIAGEM_TRAFEGUS = CAST(:ID AS bigint), STATUS_MONITORAMENTO = 1
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+)SQL";
+
+} // namespace zepra::monitoring::sql
