@@ -344,5 +344,339 @@ TEST_F(Trafegus, CadastrosConhecidosNaoSaoInseridosDeNovo) {
     EXPECT_TRUE(Tem(Linhas(*j, LogColor::Green), QStringLiteral("Transportador encontrado")));
 }
 
+// ---- a refusal at each step: the status stays, the log names the step, the next run resumes ----
+
+struct CasoFalha {
+    const char* nome;
+    const char* recurso;
+    FakeTrafegus::Resposta resposta;
+    int status;                       ///< where the manifest stays
+    std::vector<std::string> chamadas;  ///< the requests made
+    const char* linha;                ///< the first red line (its beginning)
+    const char* identificador;        ///< of the last log row
+    const char* situacao;             ///< of the last log row
+};
+
+class FalhaTrafegus : public Trafegus, public ::testing::WithParamInterface<CasoFalha> {};
+
+std::vector<std::string> Ate(const std::string& ultimo) {
+    std::vector<std::string> out;
+    for (const auto& r : kEnviaCompleto) {
+        out.push_back(r);
+        if (r == ultimo) break;
+    }
+    return out;
+}
+
+TEST_P(FalhaTrafegus, StatusFicaEONovoEnvioRetomaSemDuplicar) {
+    const auto& c = GetParam();
+    trafegus->script(c.recurso, c.resposta);
+    auto j = Romaneio();
+    j->btn_EnviaClick();
+    EXPECT_EQ(Status(), c.status) << Painel(*j);
+    EXPECT_EQ(trafegus->recursos(), c.chamadas);
+    EXPECT_TRUE(j->HouveErro());
+    const auto vermelhas = Linhas(*j, LogColor::Red);
+    ASSERT_FALSE(vermelhas.empty()) << Painel(*j);
+    EXPECT_TRUE(vermelhas.front().startsWith(QString::fromUtf8(c.linha))) << vermelhas.front().toStdString();
+    // the failed step's row: named, pending, needing attention
+    const auto logs = Logs();
+    const Log* falha = nullptr;
+    for (const auto& l : logs)
+        if (l.identificador == c.identificador) falha = &l;
+    ASSERT_NE(falha, nullptr) << c.identificador;
+    EXPECT_EQ(falha->situacao, c.situacao);
+    EXPECT_EQ(falha->resolve, 1);
+
+    // the next Envia (Resolve once the trip is scheduled) ends the walk, inserting nothing twice
+    const size_t primeiraVez = trafegus->requisicoes().size();
+    auto k = Romaneio();
+    if (Status() == 1) k->btnCorrigeClick();
+    else if (Status() == 0) k->btn_EnviaClick();
+    EXPECT_EQ(Status(), 2) << Painel(*k);
+    EXPECT_FALSE(k->HouveErro()) << Painel(*k);
+    EXPECT_EQ(ViagensAtivas(), 1);
+    EXPECT_EQ(ViagemGravada(), trafegus->viagens().rbegin()->first);
+    const auto req = trafegus->requisicoes();
+    for (size_t i = primeiraVez; i < req.size(); ++i)
+        EXPECT_NE(req[i].status, 409) << req[i].metodo << " " << req[i].alvo << " " << req[i].corpo;
+}
+
+const std::string kErroJson = "application/json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, FalhaTrafegus,
+    ::testing::Values(
+        CasoFalha{"BuscaVeiculoErroDoServidor", "BuscarVeiculo", {500, "erro interno", 0}, 0, Ate("BuscarVeiculo"),
+                  "Atenção! Falha na Busca de Veículo - erro interno", "BuscarVeiculo Placa: PQR5S67 INCLUSÃO",
+                  "Integração Pendente (Servidor)"},
+        CasoFalha{"BuscaVeiculoTempoEsgotado", "BuscarVeiculo", {200, "{}", 4000}, 0, Ate("BuscarVeiculo"),
+                  "Atenção! Falha na Busca de Veículo - ", "BuscarVeiculo Placa: PQR5S67 INCLUSÃO",
+                  "Integração Pendente (Falha)"},
+        CasoFalha{"VeiculoRecusado", "EnviarVeiculo", {400, R"({"error":["placa inválida"]})", 0}, 0,
+                  Ate("EnviarVeiculo"), "Falha! [\"placa inválida\"]", "EnviarVeiculo Placa: PQR5S67 INCLUSÃO",
+                  "Integração Pendente (Cliente)"},
+        CasoFalha{"BuscaMotoristaSemLogin", "BuscarMotorista", {401, R"({"error":["Usuário ou senha inválidos"]})", 0},
+                  0, Ate("BuscarMotorista"), "Atenção! Falha na Busca de Motorista - {\"error\"",
+                  "BuscarMotorista Romaneio: 52 INCLUSÃO", "Integração Pendente (Cliente)"},
+        CasoFalha{"MotoristaSemCodigo", "EnviarMotorista", {200, R"({"error":["cpf inválido"]})", 0}, 0,
+                  Ate("EnviarMotorista"), "Falha! [\"cpf inválido\"]", "EnviarMotorista Romaneio: 52 INCLUSÃO",
+                  "Integração Pendente (Falha)"},
+        CasoFalha{"AjudanteRecusadoNaoParaAViagem", "EnviarAjudante", {422, R"({"error":["nome obrigatório"]})", 0}, 2,
+                  kEnviaCompleto, "Falha! [\"nome obrigatório\"]", "EnviarAjudante Romaneio: 52 INCLUSÃO",
+                  "ERRO DESCONHECIDO"},
+        CasoFalha{"BuscaTransportadorNaoJson", "BuscarTransportador", {502, "<html>Bad Gateway</html>", 0}, 0,
+                  Ate("BuscarTransportador"), "Atenção! Falha na Busca do Transportador - <html>Bad Gateway</html>",
+                  "BuscarTransportador Romaneio: 52 INCLUSÃO", "Integração Pendente (Servidor)"},
+        CasoFalha{"TransportadorRecusado", "EnviarTransportador", {400, R"({"error":["documento inválido"]})", 0}, 0,
+                  Ate("EnviarTransportador"), "Falha! [\"documento inválido\"]",
+                  "EnviarTransportador Romaneio: 52 INCLUSÃO", "Integração Pendente (Cliente)"},
+        CasoFalha{"ViagemRecusada", "InserirViagem", {422, R"({"error":["PGR inexistente"]})", 0}, 0,
+                  Ate("InserirViagem"), "[\"PGR inexistente\"]", "InserirViagem Romaneio: 52 INCLUSÃO",
+                  "ERRO DESCONHECIDO"},  // 422 is outside every range of the outcome texts
+        CasoFalha{"ViagemTempoEsgotado", "InserirViagem", {200, R"({"cod_viagem":1})", 4000}, 0, Ate("InserirViagem"),
+                  "Atenção! Falha no Envio de Viagem - ", "InserirViagem Romaneio: 52 INCLUSÃO",
+                  "Integração Pendente (Falha)"},
+        CasoFalha{"EfetivacaoRecusada", "AtualizarViagem", {409, R"({"error":["viagem bloqueada"]})", 0}, 1,
+                  kEnviaCompleto, "{\"error\":[\"viagem bloqueada\"]}", "Efetivando viagem INCLUSÃO",
+                  "Integração Pendente (Cliente)"},
+        CasoFalha{"EfetivacaoCom200", "AtualizarViagem", {200, R"({"status":"AGENDADA"})", 0}, 1, kEnviaCompleto,
+                  "{\"status\":\"AGENDADA\"}", "Efetivando viagem INCLUSÃO", "Integração Pendente (Falha)"},
+        CasoFalha{"EfetivacaoTempoEsgotado", "AtualizarViagem", {201, "{}", 4000}, 1, kEnviaCompleto,
+                  "Atenção! Falha na efetivação da viagem - ", "Efetivando viagem Pendente INCLUSÃO",
+                  "Integração Pendente (Falha)"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- checks before any call ------------------------------------------------------------------
+
+struct CasoChecagem {
+    const char* nome;
+    const char* botao;
+    int status;
+    const char* sql;  ///< what makes the manifest unfit
+    double romaneio;
+    const char* mensagem;
+};
+
+class ChecagemTrafegus : public Trafegus, public ::testing::WithParamInterface<CasoChecagem> {};
+
+TEST_P(ChecagemTrafegus, LinhaVermelhaENadaEnviado) {
+    const auto& c = GetParam();
+    DefineStatus(c.status, c.status ? 9999 : 0);
+    if (*c.sql) conn.execute(c.sql);
+    auto j = Romaneio(c.romaneio);
+    ui.confirmAnswers = {true};
+    const std::string botao = c.botao;
+    if (botao == "Envia") j->btn_EnviaClick();
+    else if (botao == "Resolve") j->btnCorrigeClick();
+    else j->btnCancelaClick();
+    EXPECT_TRUE(trafegus->requisicoes().empty()) << Painel(*j);
+    EXPECT_TRUE(j->HouveErro());
+    EXPECT_TRUE(Tem(Linhas(*j, LogColor::Red), QString::fromUtf8(c.mensagem))) << Painel(*j);
+    EXPECT_EQ(Status(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ChecagemTrafegus,
+    ::testing::Values(
+        CasoChecagem{"RomaneioInexistente", "Envia", 0, "", 999,
+                     "Atenção, romaneio 999 não encontrado na empresa 5. Verifique o número do romaneio."},
+        CasoChecagem{"RomaneioCancelado", "Envia", 0,
+                     "UPDATE zepra_ven.romaneio SET situacao = 'C' WHERE sequencial_romaneio = 52", 52,
+                     "Atenção, romaneio 52 cancelado: nada é enviado ao sistema de monitoramento."},
+        CasoChecagem{"SemVeiculo", "Envia", 0,
+                     "UPDATE zepra_ven.romaneio SET codigo_veiculo = NULL, placa_veiculo = NULL "
+                     "WHERE sequencial_romaneio = 52",
+                     52, "Atenção, romaneio 52 sem veículo: informe o veículo e a placa do romaneio. Nada foi enviado"},
+        CasoChecagem{"SemMotorista", "Envia", 0,
+                     "UPDATE zepra_ven.romaneio SET codigo_motorista = NULL WHERE sequencial_romaneio = 52", 52,
+                     "Atenção, romaneio 52 sem motorista: informe o motorista do romaneio."},
+        CasoChecagem{"MotoristaSemCpf", "Envia", 0, "UPDATE zepra_ven.entidade SET cpf_cnpj = NULL WHERE id_entidade = 401",
+                     52, "Atenção, o motorista do romaneio 52 não tem CPF cadastrado."},
+        CasoChecagem{"SemNotasFiscais", "Envia", 0,
+                     "UPDATE zepra_mat.nota_saida SET sequencial_romaneio = NULL WHERE sequencial_romaneio = 52", 52,
+                     "Atenção, romaneio 52 sem notas fiscais de saída: fature o romaneio antes de enviá-lo."},
+        CasoChecagem{"SemTransportadora", "Envia", 0,
+                     "UPDATE zepra_ven.romaneio SET sequencial_transportadora = NULL WHERE sequencial_romaneio = 52", 52,
+                     "Atenção, romaneio 52 sem transportadora: informe a transportadora do romaneio."},
+        CasoChecagem{"SemPgr", "Envia", 0, "UPDATE zepra_ven.parametros SET codigo_pgr_padrao = NULL WHERE codigo_empresa = 1",
+                     52, "Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não parametrizada."},
+        CasoChecagem{"SemApi", "Envia", 0,
+                     "UPDATE zepra_ven.parametros SET id_api_carga_trafegus = NULL WHERE codigo_empresa = 1", 52,
+                     "Atenção, API para comunicação com sistema de monitoramento não parametrizada."},
+        CasoChecagem{"EnviaAgendada", "Envia", 1, "", 52, "Atenção Viagem Agendada, utilize a opção resolve!"},
+        CasoChecagem{"EnviaEnviada", "Envia", 2, "", 52, "Atenção Viagem Enviada!"},
+        CasoChecagem{"ResolveNaoEnviada", "Resolve", 0, "", 52, "Atenção, viagem não enviada, utilize o botão Envia"},
+        CasoChecagem{"ResolveCancelada", "Resolve", 3, "", 52, "Atenção Viagem Cancelada"},
+        CasoChecagem{"CancelaCancelada", "Cancela", 3, "", 52, "Atenção, Viagem Cancelada"},
+        CasoChecagem{"CancelaSemCodigoDaViagem", "Cancela", 2,
+                     "UPDATE zepra_ven.romaneio SET id_viagem_trafegus = NULL WHERE sequencial_romaneio = 52", 52,
+                     "Atenção, romaneio 52 sem o código da viagem do Trafegus: nada foi enviado."}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Trafegus, CancelaEmZeroNaoChamaNada) {
+    auto j = Romaneio();
+    ui.confirmAnswers = {true};
+    j->btnCancelaClick();
+    EXPECT_TRUE(trafegus->requisicoes().empty());
+    EXPECT_FALSE(j->HouveErro()) << Painel(*j);
+    EXPECT_EQ(Status(), 0);
+    EXPECT_TRUE(Tem(Linhas(*j, LogColor::Highlight), QStringLiteral("nada a cancelar")));
+}
+
+TEST_F(Trafegus, CancelaRespondidoNaoMudaNadaELoga) {
+    auto j = Romaneio();
+    j->btn_EnviaClick();
+    ASSERT_EQ(Status(), 2) << Painel(*j);
+    trafegus->script("cancelarViagem", {409, R"({"error":["viagem em andamento"]})", 0});
+    ui.confirmAnswers = {true};
+    j->btnCancelaClick();
+    EXPECT_EQ(Status(), 2);
+    EXPECT_TRUE(Tem(Linhas(*j, LogColor::Red), QStringLiteral("{\"error\":[\"viagem em andamento\"]}"))) << Painel(*j);
+    EXPECT_EQ(Logs().back().identificador, "Cancelamento viagem Pendente INCLUSÃO");
+    EXPECT_EQ(Logs().back().situacao, "Integração Pendente (Cliente)");
+    // answered No: nothing at all
+    const size_t antes = trafegus->requisicoes().size();
+    const size_t logs = Logs().size();
+    ui.confirmAnswers = {false};
+    j->btnCancelaClick();
+    EXPECT_EQ(trafegus->requisicoes().size(), antes);
+    EXPECT_EQ(Logs().size(), logs);
+}
+
+TEST_F(Trafegus, FakeRecusaSemCredenciaisOuCodigoDeAplicacao) {
+    // a wrong application code: the platform refuses every request (403)
+    auto j = Romaneio();
+    j->CodigoAplicacaoTrafegus = QStringLiteral("002");
+    j->btn_EnviaClick();
+    EXPECT_EQ(Status(), 0);
+    ASSERT_EQ(trafegus->requisicoes().size(), 1u);
+    EXPECT_EQ(trafegus->requisicoes()[0].status, 403);
+    EXPECT_TRUE(Tem(Linhas(*j, LogColor::Red), QStringLiteral("Atenção! Falha na Busca de Veículo - "))) << Painel(*j);
+    // a wrong password: 401, and the password shows nowhere
+    conn.execute("UPDATE zepra_mat.integracao_api SET senha = 'segredo-errado' WHERE id_integracao_api = 2");
+    trafegus->reinicia();
+    auto k = Romaneio();
+    k->btn_EnviaClick();
+    ASSERT_EQ(trafegus->requisicoes().size(), 1u);
+    EXPECT_EQ(trafegus->requisicoes()[0].status, 401);
+    for (const auto& l : k->memoRetorno()) EXPECT_FALSE(l.texto.contains(QStringLiteral("segredo-errado")));
+    for (const auto& l : Logs()) EXPECT_EQ((l.envio + l.retorno).find("segredo-errado"), std::string::npos);
+}
+
+struct CasoAplicacao {
+    const char* nome;
+    const char* ini;  ///< the installation file's text (nullptr: no file)
+    const char* mensagem;
+};
+
+class AplicacaoTrafegus : public Trafegus, public ::testing::WithParamInterface<CasoAplicacao> {};
+
+TEST_P(AplicacaoTrafegus, SemCodigoValidoNadaEnviado) {
+    const auto& c = GetParam();
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("zepra.ini"));
+    if (c.ini) std::ofstream(caminho.toStdString()) << c.ini;
+    qputenv("ZEPRA_INI", caminho.toLocal8Bit());
+    auto j = Romaneio();
+    j->CodigoAplicacaoTrafegus.clear();
+    j->btn_EnviaClick();
+    qunsetenv("ZEPRA_INI");
+    EXPECT_TRUE(trafegus->requisicoes().empty());
+    EXPECT_TRUE(Tem(Linhas(*j, LogColor::Red), QString::fromUtf8(c.mensagem))) << Painel(*j);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AplicacaoTrafegus,
+    ::testing::Values(CasoAplicacao{"SemArquivo", nullptr, "o arquivo de configuração da instalação"},
+                      CasoAplicacao{"SemSecao", "[Visilog]\nhost=127.0.0.1\n", "informe-o na seção [Trafegus], chave aplicacao"},
+                      CasoAplicacao{"NaoSaoTresDigitos", "[Trafegus]\naplicacao=01a\n",
+                                    "Atenção, código de aplicação do Trafegus inválido na seção [Trafegus]"},
+                      CasoAplicacao{"QuebraDeLinha", "[Trafegus]\naplicacao=\"001\\r\\nX-Outro: 1\"\n",
+                                    "Atenção, código de aplicação do Trafegus inválido"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Trafegus, CodigoDaAplicacaoLidoDaInstalacao) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("zepra.ini"));
+    std::ofstream(caminho.toStdString()) << "[Trafegus]\naplicacao=001\n";
+    qputenv("ZEPRA_INI", caminho.toLocal8Bit());
+    auto j = Romaneio();
+    j->CodigoAplicacaoTrafegus.clear();
+    j->btn_EnviaClick();
+    qunsetenv("ZEPRA_INI");
+    EXPECT_EQ(Status(), 2) << Painel(*j);
+    EXPECT_EQ(trafegus->requisicoes().front().cabecalho("X-App-Trafegus").value_or(""), "001");
+}
+
+// ---- the command line ----------------------------------------------------------------------------
+
+struct Saida {
+    int codigo;
+    std::string out, err;
+};
+
+Saida Roda(std::vector<std::string> args) {
+    args.insert(args.begin(), {"roteirizacao", "--db", conninfo()});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
+    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+// The command opens its own connection: what it needs is committed and put back at the end.
+class CliTrafegus : public Trafegus {
+protected:
+    QTemporaryDir pasta;
+    void SetUp() override {
+        transacaoExterna = false;
+        Trafegus::SetUp();
+        Restaura();
+        const QString caminho = pasta.filePath(QStringLiteral("zepra.ini"));
+        std::ofstream(caminho.toStdString()) << "[Trafegus]\naplicacao=001\n";
+        qputenv("ZEPRA_INI", caminho.toLocal8Bit());
+    }
+    void TearDown() override {
+        qunsetenv("ZEPRA_INI");
+        Restaura();
+        conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = 'X' WHERE codigo_empresa = 1");
+        Trafegus::TearDown();
+    }
+    void Restaura() {
+        DefineStatus(0);
+        conn.execute("UPDATE zepra_fro.equipamento SET id_integracao_trafegus = NULL WHERE codigo_equipamento = 8");
+        conn.execute("UPDATE zepra_rh.funcionario SET id_motorista_trafegus = NULL WHERE codigo_funcionario IN (1, 2, 3)");
+    }
+};
+
+TEST_F(CliTrafegus, EnviaResolveCancelaPelaLinhaDeComando) {
+    const Saida envia = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
+    EXPECT_EQ(envia.codigo, 0) << envia.err;
+    EXPECT_NE(envia.err.find("Viagem Efetivada com sucesso!"), std::string::npos) << envia.err;
+    EXPECT_EQ(Status(), 2);
+    const Saida denovo = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
+    EXPECT_EQ(denovo.codigo, 1);
+    EXPECT_NE(denovo.err.find("Atenção Viagem Enviada!"), std::string::npos) << denovo.err;
+    const Saida cancela = Roda({"--empresa", "5", "--sim", "monitoramento", "cancela", "--romaneio", "52"});
+    EXPECT_EQ(cancela.codigo, 0) << cancela.err;
+    EXPECT_EQ(Status(), 3);
+    EXPECT_EQ(ViagensAtivas(), 0);
+}
+
+TEST_F(CliTrafegus, FalhaNaEfetivacaoSai1EResolveTermina) {
+    trafegus->script("AtualizarViagem", {500, R"({"error":["indisponível"]})", 0});
+    const Saida envia = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
+    EXPECT_EQ(envia.codigo, 1) << envia.err;
+    EXPECT_EQ(Status(), 1);
+    const Saida resolve = Roda({"--empresa", "5", "monitoramento", "resolve", "--romaneio", "52"});
+    EXPECT_EQ(resolve.codigo, 0) << resolve.err;
+    EXPECT_EQ(Status(), 2);
+    const Saida semVeiculo = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "999"});
+    EXPECT_EQ(semVeiculo.codigo, 1);
+    EXPECT_NE(semVeiculo.err.find("romaneio 999 não encontrado"), std::string::npos) << semVeiculo.err;
+}
+
 } // namespace
 } // namespace zepra::test
