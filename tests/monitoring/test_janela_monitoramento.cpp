@@ -7,6 +7,7 @@
 #include "common/forms/executor_gravador.h"
 #include "monitoring/views/f_integracao_monitoramento_viagens.h"
 #include "fakes/fake_pathfind.h"
+#include "fakes/fake_trafegus.h"
 #include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
@@ -211,6 +212,37 @@ TEST_F(HandoffRavex, RomaneioRavexPelosBotoesDaJanela) {
     EXPECT_EQ(Valor("SELECT COUNT(id_integracao_monitoramento) FROM zepra_nfe.item_nota WHERE id_nota_fiscal IN (4, 5)")
                   .toInt(),
               0);
+}
+
+TEST_F(HandoffRavex, RomaneioTrafegusPelosBotoesDaJanela) {
+    fakes::FakeTrafegus trafegus;
+    trafegus.inicia(0);
+    conn.execute("UPDATE zepra_mat.integracao_api SET url = :url WHERE id_integracao_api = 2",
+                 {{"url", QStringLiteral("http://127.0.0.1:%1").arg(trafegus.porta())}});
+    conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = 'T' WHERE codigo_empresa = 1");
+    trafegus.script("AtualizarViagem", {503, R"({"error":["em manutenção"]})", 0});
+    TF_IntegracaoMonitoramentoViagens nucleo(conn, ui);
+    nucleo.vCodigoEmpresa = 5;
+    nucleo.vSequencialRomaneio = 52;
+    nucleo.TempoLimiteMs = 3000;
+    nucleo.CodigoAplicacaoTrafegus = QStringLiteral("001");
+    JanelaMonitoramento janela(nucleo);
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela.lblRomaneio->text(), QStringLiteral("52"));
+    EXPECT_EQ(janela.lblPlaca->text(), QStringLiteral("PQR5S67"));
+    // the activation fails: the trip stays scheduled (1) and the panel says why
+    janela.btn_Envia->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Valor("SELECT status_monitoramento FROM zepra_ven.romaneio WHERE sequencial_romaneio = 52").toInt(), 1);
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().contains(QStringLiteral("Viagem enviado com sucesso!")));
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().contains(QStringLiteral("em manutenção")));
+    // Resolve makes it effective
+    janela.btnCorrige->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Valor("SELECT status_monitoramento FROM zepra_ven.romaneio WHERE sequencial_romaneio = 52").toInt(), 2);
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().contains(QStringLiteral("Viagem Efetivada com sucesso!")));
+    EXPECT_FALSE(QImage(salvaTela(janela, "monitoramento_romaneio_trafegus")).isNull());
 }
 
 } // namespace
