@@ -185,10 +185,13 @@ Command comandoMonitoramento() {
             "T Trafegus, X Ravex), como na janela. As linhas de progresso vão para stderr; cada\n"
             "chamada fica no log de integração (log-integracao). No Ravex, envia manda a viagem\n"
             "faturada, as entregas, as notas fiscais e seus itens, retomando do ponto em que parou;\n"
-            "cancela cancela a viagem e limpa os ids, para o próximo envia começar do zero.",
+            "cancela cancela a viagem e limpa os ids, para o próximo envia começar do zero. No\n"
+            "Trafegus, o código da aplicação (cabeçalho X-App-Trafegus) vem da seção [Trafegus],\n"
+            "chave aplicacao, do zepra.ini (ZEPRA_INI); sem ele nada é enviado.",
             exitCodes("a operação terminou sem linha vermelha",
                       "uma verificação ou chamada falhou (linha vermelha, o motivo nela e no log de "
-                      "integração), ou o cancelamento não foi confirmado"),
+                      "integração; no Trafegus também a inclusão recusada do ajudante, embora a viagem "
+                      "siga), falta o código da aplicação Trafegus, ou o cancelamento não foi confirmado"),
             monitoramento};
 }
 

@@ -1,8 +1,9 @@
 // libFuzzer target: the trip-monitoring platforms' answers read by every parser of the
 // window (the field lookup, the Ravex answer, routes and route items, the login's token,
-// the masking of secrets in what is logged). Any input must end in a value or a refusal,
+// the masking of secrets in what is logged, Trafegus's codes and "error" arrays). Any input must end in a value or a refusal,
 // never a crash, a hang or unbounded memory.
 #include "monitoring/campos_json.h"
+#include "monitoring/corpos_trafegus.h"
 #include "monitoring/formatos.h"
 #include "monitoring/segredos.h"
 
@@ -18,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
 
     for (const char* campo : {"success", "data", "id", "token", "access_token", "Placa"})
         (void)getCamposJsonString(texto, QString::fromLatin1(campo));
+    // Trafegus: the code fields of lookups, inserts and the trip, the error text shown
+    for (const char* campo : {"codigo", "codigo_veiculo", "codigo_motorista", "codigo_embarcador",
+                              "codigo_transportador", "cod_viagem"})
+        (void)CodigoTrafegusValido(getCamposJsonString(texto, QString::fromLatin1(campo)).trimmed());
+    (void)TextoErroTrafegus(texto);
     (void)LeRespostaRavex(texto);
 
     std::vector<RotaRavex> rotas;

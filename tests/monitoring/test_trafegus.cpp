@@ -673,6 +673,9 @@ TEST_F(CliTrafegus, FalhaNaEfetivacaoSai1EResolveTermina) {
     const Saida resolve = Roda({"--empresa", "5", "monitoramento", "resolve", "--romaneio", "52"});
     EXPECT_EQ(resolve.codigo, 0) << resolve.err;
     EXPECT_EQ(Status(), 2);
+    const Saida ajuda = Roda({"monitoramento", "--help"});
+    EXPECT_EQ(ajuda.codigo, 0);
+    EXPECT_NE(ajuda.out.find("X-App-Trafegus"), std::string::npos) << ajuda.out;
     const Saida semVeiculo = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "999"});
     EXPECT_EQ(semVeiculo.codigo, 1);
     EXPECT_NE(semVeiculo.err.find("romaneio 999 não encontrado"), std::string::npos) << semVeiculo.err;
