@@ -195,8 +195,9 @@ TEST_F(Autenticacao, TrafegusNaoChamaLoginEUsaCredenciaisBasicas) {
     conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = 'T' WHERE codigo_empresa = 1");
     conn.execute("UPDATE zepra_mat.integracao_api SET url = :u WHERE id_integracao_api = 2",
                  {{"u", QStringLiteral("http://127.0.0.1:%1").arg(trafegus.porta())}});
+    // the checks want an Authenticate row for the API (the demo has one); it is never called
     conn.execute("INSERT INTO zepra_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso,"
-                 " stored_procedure) VALUES (290, 2, 'Authenticate', '/login')");
+                 " stored_procedure) VALUES (290, 2, 'Authenticate', '/login') ON CONFLICT DO NOTHING");
     auto j = Janela();
     ASSERT_EQ(j->vIdApi, 2);
     EXPECT_TRUE(j->Autenticacao(QStringLiteral("Authenticate"), 2));
