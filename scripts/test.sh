@@ -30,7 +30,7 @@ if [ $saneado = 1 ]; then
   # process's life; when the stand-in host unloads the module without a display, libgomp goes
   # with it and the block shows up as a leak of an unknown module, which no suppression can
   # name. Loaded up front, it is never unloaded.
-  gomp="$(ldconfig -p | awk '/libgomp\.so\.1 /{print $NF; exit}')"
+  gomp="$(ldconfig -p | awk '/libgomp\.so\.1 / && !g {g = $NF} END {print g}')"
   [ -n "$gomp" ] && export LD_PRELOAD="$gomp"
   export LSAN_OPTIONS="suppressions=$supressoes:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
