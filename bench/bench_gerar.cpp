@@ -45,8 +45,7 @@ int main(int argc, char** argv) try {
     const std::string dbname = opcoes.texto("--db", "zepra_bench_1000000_5");
     const int repeat = opcoes.inteiro("--repeticoes", 3);
     opcoes.confere();
-    db::Connection conn = db::Connection::open("dbname=" + dbname);
-    conn.execute("SELECT zepra.set_nls_parameters()");
+    db::Connection conn = bench::abreBanco(dbname);
     const QDate hoje = DataHoraServidor(conn).date();
     QTemporaryDir temp;
 

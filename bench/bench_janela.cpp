@@ -31,9 +31,7 @@ int main(int argc, char** argv) try {
     const int empresa = opcoes.inteiro("--empresa", 1);
     const double alvo = opcoes.numero("--linhas", 100'000);
     opcoes.confere();
-    db::Connection conn = db::Connection::open("dbname=" + dbname);
-    conn.execute("SELECT zepra.set_nls_parameters()");
-    conn.execute("SELECT zepra_pkg_zepra.set_empresa(:e)", {{"e", empresa}});
+    db::Connection conn = bench::abreBanco(dbname, empresa);
     const QDate hoje = conn.queryValue("SELECT current_date").toDate();
 
     TF_IntegracaoPedidosRoteirizacao janela(conn);

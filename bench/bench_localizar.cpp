@@ -84,9 +84,7 @@ int main(int argc, char** argv) try {
     const std::string so = opcoes.texto("--lista", "");  // only this list
     const bool planos = opcoes.sinal("--planos");
     opcoes.confere();
-    db::Connection conn = db::Connection::open("dbname=" + dbname);
-    conn.execute("SELECT zepra.set_nls_parameters()");
-    conn.execute("SELECT zepra_pkg_zepra.set_empresa(:e)", {{"e", empresa}});
+    db::Connection conn = bench::abreBanco(dbname, empresa);
     const QDate hoje = DataHoraServidor(conn).date();
 
     ScriptedInteraction ui;

@@ -14,6 +14,15 @@
 
 namespace zepra::bench {
 
+db::Connection abreBanco(const std::string& dbname, int empresa) {
+    std::string quoted = "'";
+    for (char c : dbname) quoted += (c == '\'' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    db::Connection conn = db::Connection::open("dbname=" + quoted + "'");
+    conn.execute("SELECT zepra.set_nls_parameters()");
+    if (empresa) conn.execute("SELECT zepra_pkg_zepra.set_empresa(:e)", {{"e", empresa}});
+    return conn;
+}
+
 double bestOf(int repeat, const std::function<void()>& fn) {
     double best = 1e300;
     for (int i = 0; i < repeat; ++i) {

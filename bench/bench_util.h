@@ -10,6 +10,10 @@
 
 namespace zepra::bench {
 
+/// A connection to the benchmark's database with the session settings the module expects
+/// (and the company, when given). Throws the connection's error.
+db::Connection abreBanco(const std::string& dbname, int empresa = 0);
+
 /// Best of `repeat` wall-clock runs of fn, in seconds.
 double bestOf(int repeat, const std::function<void()>& fn);
 

@@ -87,13 +87,11 @@ int main(int argc, char** argv) {
     opcoes.confere();
     db::Connection conn;
     try {
-        conn = db::Connection::open("dbname=" + dbname);
+        conn = bench::abreBanco(dbname, 4);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_viagem_ravex: o banco %s não abre: %s\n", dbname.c_str(), e.what());
         return 1;
     }
-    conn.execute("SELECT zepra.set_nls_parameters()");
-    conn.execute("SELECT zepra_pkg_zepra.set_empresa(4)");
     QTemporaryDir temp;
 
     fakes::FakeRavex ravex;

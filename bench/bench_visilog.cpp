@@ -108,9 +108,7 @@ int main(int argc, char** argv) try {
     const std::string dbname = opcoes.texto("--db", "zepra_bench_visilog");
     const int repeat = opcoes.inteiro("--repeticoes", 3);
     opcoes.confere();
-    db::Connection conn = db::Connection::open("dbname=" + dbname);
-    conn.execute("SELECT zepra.set_nls_parameters()");
-    conn.execute("SELECT zepra_pkg_zepra.set_empresa(2)");
+    db::Connection conn = bench::abreBanco(dbname, 2);
     criaPedidos(conn);
 
     const std::string json = listaRotas();
