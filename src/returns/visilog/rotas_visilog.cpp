@@ -90,6 +90,9 @@ std::vector<RotaVisilog> LeRotasVisilog(std::string_view texto) {
         raiz = json::parse(texto.begin(), texto.end(), limita);
     } catch (const ProfundidadeExcedida&) {
         falha(QStringLiteral("A lista de rotas tem mais de %1 níveis de aninhamento.").arg(ProfundidadeMaximaListaRotas));
+    } catch (const json::out_of_range&) {
+        // well-formed but beyond a double ("1e999"): no order number or sequence can be that
+        falha(QStringLiteral("A lista de rotas tem um número fora do intervalo representável."));
     } catch (const json::parse_error& e) {
         const std::string motivo = e.what();
         const bool utf8 = motivo.find("UTF-8") != std::string::npos;

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
              "PED_DOC deve ser um número inteiro, mas é um texto"},
         Caso{"ped_doc_fracionario", rotaCom(R"({"PED_DOC":20013.5,"PED_ROTA_SEQ":1,"PED_ROTA":1})"), Esperado::NaoLista,
              "PED_DOC deve ser um número inteiro, mas é 20013.5"},
+        Caso{"numero_alem_do_double", rotaCom(R"({"PED_DOC":78e802,"PED_ROTA_SEQ":1,"PED_ROTA":1})"),
+             Esperado::NaoLista, "número fora do intervalo"},
         Caso{"ped_doc_enorme", rotaCom(R"({"PED_DOC":1e30,"PED_ROTA_SEQ":1,"PED_ROTA":1})"), Esperado::NaoLista,
              "PED_DOC deve ser um número inteiro"},
         Caso{"ped_doc_acima_de_int64", rotaCom(R"({"PED_DOC":18446744073709551615,"PED_ROTA_SEQ":1,"PED_ROTA":1})"),
