@@ -243,6 +243,22 @@ void ColumnTable::reset(std::vector<Column> cols) {
     // first value
     for (const Column& c : columns) cells.emplace_back(c.type ? valueTypeOf(c.type) : QMetaType());
     rows = 0;
+    byName_.clear();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        bool antes = false;  // a name repeated in another case keeps pointing at the first
+        for (size_t j = 0; j < i && !antes; ++j)
+            antes = columns[j].name.compare(columns[i].name, Qt::CaseInsensitive) == 0;
+        if (antes) continue;
+        byName_.insert(columns[i].name, static_cast<int>(i));
+        byName_.insert(columns[i].name.toUpper(), static_cast<int>(i));
+    }
+}
+
+int ColumnTable::indexOf(const QString& name) const {
+    if (const auto it = byName_.constFind(name); it != byName_.cend()) return *it;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
 }
 
 void ColumnTable::appendRow(const std::vector<QVariant>& values) {

@@ -7,6 +7,7 @@
 #include "connection.h"
 
 #include <QMetaType>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -83,8 +84,17 @@ struct ColumnTable {
     std::vector<ColumnStore> cells;  // one per column
     size_t rows = 0;
 
+private:
+    // writers read every cell by name: names as written and in capitals go straight to their
+    // column, any other spelling falls back to the scan
+    QHash<QString, int> byName_;
+
+public:
+
     /// Starts an empty table with these columns, each typed by its kind.
     void reset(std::vector<Column> cols);
+    /// The first column whose name equals `name` ignoring case, or -1.
+    int indexOf(const QString& name) const;
     QVariant value(size_t row, size_t column) const { return cells[column].get(row, strings); }
     void set(size_t row, size_t column, const QVariant& v) { cells[column].set(row, v, strings); }
     /// Appends a row; missing trailing values are invalid (no value).

@@ -83,10 +83,7 @@ void Dataset::clearRows() {
 }
 
 int Dataset::columnIndex(const QString& name) const {
-    const auto& columns = table_.columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-    return -1;
+    return table_.indexOf(name);
 }
 
 int Dataset::requireColumn(const QString& name) const {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,27 @@ NumberSection parseSection(QStringView text) {
     return s;
 }
 
+struct ParsedMask {
+    QString mask;
+    std::vector<QString> texts;
+    std::vector<NumberSection> sections;
+};
+
+// Files and grids format thousands of values with the same few masks: each is parsed once
+// per thread.
+const ParsedMask& parsedMask(QStringView mask) {
+    thread_local std::vector<std::unique_ptr<ParsedMask>> cache;
+    for (const auto& p : cache)
+        if (p->mask == mask) return *p;
+    if (cache.size() >= 32) cache.erase(cache.begin());
+    auto p = std::make_unique<ParsedMask>();
+    p->mask = mask.toString();
+    p->texts = splitSections(mask);
+    for (const QString& t : p->texts) p->sections.push_back(parseSection(t));
+    cache.push_back(std::move(p));
+    return *cache.back();
+}
+
 QString applySection(const NumberSection& s, const Decimal& d, const FormatSettings& fs) {
     if (!s.placeholders) return s.prefix;
     QString intPart = integerDigits(d);
@@ -332,22 +354,19 @@ bool isDateLike(const QVariant& v) {
 
 QString formatFloat(QStringView mask, double value, const FormatSettings& fs) {
     if (mask.isEmpty() || !std::isfinite(value)) return generalText(value, fs);
-    const std::vector<QString> sections = splitSections(mask);
+    const ParsedMask& parsed = parsedMask(mask);
+    const std::vector<QString>& sections = parsed.texts;
     auto usable = [&](size_t i) { return sections.size() > i && !sections[i].isEmpty(); };
     size_t index = value > 0 ? 0 : (value < 0 ? (usable(1) ? 1 : 0) : (usable(2) ? 2 : 0));
-    NumberSection s = parseSection(sections[index]);
     Decimal d = toDecimal(value);
-    roundTo(d, s.decimals);
+    roundTo(d, parsed.sections[index].decimals);
     bool negative = value < 0;
     if (d.digits.empty() && value != 0) {
         // rounds to zero: shown as zero, without a sign
         negative = false;
-        if (index != 0 || usable(2)) {
-            index = usable(2) ? 2 : 0;
-            s = parseSection(sections[index]);
-        }
+        if (index != 0 || usable(2)) index = usable(2) ? 2 : 0;
     }
-    QString out = applySection(s, d, fs);
+    QString out = applySection(parsed.sections[index], d, fs);
     if (negative && index == 0) out.prepend(u'-');
     return out;
 }

@@ -25,13 +25,6 @@ namespace {
 // Delphi's Trim: everything up to the space counts as blank.
 bool branco(QChar c) { return c.unicode() <= 0x20; }
 
-QString aparado(const QString& texto) {
-    qsizetype inicio = 0, fim = texto.size();
-    while (inicio < fim && branco(texto[inicio])) ++inicio;
-    while (fim > inicio && branco(texto[fim - 1])) --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
 struct Troca {
     const char16_t* letras;
     char16_t substituta;
@@ -48,18 +41,39 @@ constexpr Troca kTrocas[] = {
 constexpr char16_t kApagados[] =
     u"<>!@#$%¨&*()_+={}[]?;:,|*\"~^´`¨æÆø£Øƒªº¿®½¼ßµþýÝ";
 
-char16_t trocaDe(char16_t c) {
+char16_t trocaDeLento(char16_t c) {
     for (const Troca& t : kTrocas)
         for (const char16_t* p = t.letras; *p; ++p)
             if (*p == c) return t.substituta;
     return c;
 }
 
-bool apagado(char16_t c) {
+bool apagadoLento(char16_t c) {
     for (const char16_t* p = kApagados; *p; ++p)
         if (*p == c) return true;
     return false;
 }
+
+// Every remittance field goes through RemoveAcentos: Latin-1 is answered from a table.
+struct TabelaLatin1 {
+    char16_t troca[256];
+    bool apaga[256];
+    TabelaLatin1() {
+        for (char16_t c = 0; c < 256; ++c) {
+            troca[c] = trocaDeLento(c);
+            apaga[c] = apagadoLento(troca[c]);
+        }
+    }
+};
+
+const TabelaLatin1& Latin1() {
+    static const TabelaLatin1 t;
+    return t;
+}
+
+char16_t trocaDe(char16_t c) { return c < 256 ? Latin1().troca[c] : trocaDeLento(c); }
+
+bool apagado(char16_t c) { return c < 256 ? Latin1().apaga[c] : apagadoLento(c); }
 
 [[noreturn]] void falhaArquivo(const QString& acao, const QString& caminho, int erro) {
     throw std::runtime_error(
@@ -71,25 +85,29 @@ bool apagado(char16_t c) {
 } // namespace
 
 QString FormataCampo(const QString& texto, TipoCampo tipo, int largura, bool corta) {
-    QString s = aparado(texto);
-    if (s.size() < largura) {
-        if (tipo == TipoCampo::A)
-            s.append(QString(largura - s.size(), u' '));
-        else
-            s.prepend(QString(largura - s.size(), u'0'));
-    }
-    if (corta && s.size() > largura) s.truncate(largura);
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && branco(texto[inicio])) ++inicio;
+    while (fim > inicio && branco(texto[fim - 1])) --fim;
+    qsizetype n = fim - inicio;
+    if (corta && n > largura) n = std::max(largura, 0);
+    const qsizetype enche = std::max<qsizetype>(largura - n, 0);
+    QString s(n + enche, Qt::Uninitialized);
+    QChar* o = s.data();
+    if (tipo != TipoCampo::A) o = std::fill_n(o, enche, u'0');
+    o = std::copy_n(texto.constData() + inicio, n, o);
+    if (tipo == TipoCampo::A) std::fill_n(o, enche, u' ');
     return s;
 }
 
 QString RemoveAcentos(const QString& texto, bool apaga) {
-    QString out;
-    out.reserve(texto.size());
+    QString out(texto.size(), Qt::Uninitialized);
+    QChar* o = out.data();
     for (QChar q : texto) {
         const char16_t c = trocaDe(q.unicode());
         if (apaga && apagado(c)) continue;
-        out.append(QChar(c));
+        *o++ = QChar(c);
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
@@ -169,10 +187,14 @@ QByteArray CodificadorWindows1252::codifica(const QString& texto) {
 void CodificadorWindows1252::acrescenta(const QString& texto, QByteArray& saida) {
     const char16_t* p = reinterpret_cast<const char16_t*>(texto.utf16());
     const qsizetype n = texto.size();
+    // at most one byte per UTF-16 unit: written in place, cut to what was written
+    const qsizetype base = saida.size();
+    saida.resize(base + n);
+    char* o = saida.data() + base;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
-            saida.append(static_cast<char>(c));
+            *o++ = static_cast<char>(c);
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
@@ -194,8 +216,9 @@ void CodificadorWindows1252::acrescenta(const QString& texto, QByteArray& saida)
                 byte = '?';
             achado = estado_->cache.emplace(c, byte).first;
         }
-        saida.append(achado->second);
+        *o++ = achado->second;
     }
+    saida.truncate(o - saida.constData());
 }
 
 // ---- files -----------------------------------------------------------------------------------

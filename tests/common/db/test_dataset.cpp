@@ -111,6 +111,23 @@ TEST(DatasetMemory, DefinedColumnsAndAppendedRows) {
     EXPECT_EQ(d.columnIndex("resultado"), 1);
 }
 
+TEST(DatasetMemory, ColumnsFoundInAnyCaseAndTheFirstOfARepeatedName) {
+    Dataset d;
+    d.defineColumns({{"Nome", 0, db::ValueKind::Text},
+                     {"VALOR", 0, db::ValueKind::Integer},
+                     {"NOME", 0, db::ValueKind::Text},
+                     {"Situação", 0, db::ValueKind::Text}});
+    for (const char* nome : {"Nome", "NOME", "nome", "nOmE"}) EXPECT_EQ(d.columnIndex(nome), 0) << nome;
+    EXPECT_EQ(d.columnIndex("valor"), 1);
+    EXPECT_EQ(d.columnIndex(QStringLiteral("SITUAÇÃO")), 3);
+    EXPECT_EQ(d.columnIndex(QStringLiteral("situação")), 3);
+    EXPECT_EQ(d.columnIndex("NOM"), -1);
+    // a second definition forgets the first one's names
+    d.defineColumns({{"OUTRA", 0, db::ValueKind::Text}});
+    EXPECT_EQ(d.columnIndex("NOME"), -1);
+    EXPECT_EQ(d.columnIndex("outra"), 0);
+}
+
 TEST(DatasetViewCompare, OrdersNullsNumbersDatesAndText) {
     EXPECT_LT(DatasetView::compare(QVariant(), 1), 0);
     EXPECT_EQ(DatasetView::compare(QVariant(), QVariant(QMetaType::fromType<double>())), 0);
