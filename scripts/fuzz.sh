@@ -4,8 +4,9 @@
 # seeds. Not part of the tests; a crash, leak or sanitizer report exits non-zero and leaves the
 # input that caused it in build-fuzz/falhas/.
 #   scripts/fuzz.sh [SEGUNDOS] [ALVO...]     (default: 60 seconds per target, every target)
-# EXECUCOES=N stops each target after N inputs instead (SEGUNDOS still bounds it). Each run's
-# executions and seconds are added to build-fuzz/resumo.txt.
+# EXECUCOES=N stops each target after N inputs instead (SEGUNDOS still bounds it); TAMANHO_MAXIMO
+# bounds the inputs the fuzzer makes (bytes, default 1 MB). Each run's executions and seconds
+# are added to build-fuzz/resumo.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 segundos="${1:-60}"
@@ -50,7 +51,7 @@ for alvo in "${escolhidos[@]}"; do
     if [ -d "$s" ]; then cp -n "$s"/* "$corpus"/ 2>/dev/null || true; else cp -n "$s" "$corpus"/ 2>/dev/null || true; fi
   done
   echo "== $alvo: até $segundos s${EXECUCOES:+ ou $EXECUCOES execuções}" >&2
-  if ! "build-fuzz/$alvo" -max_total_time="$segundos" "${limite[@]}" -max_len=1048576 -timeout=10 \
+  if ! "build-fuzz/$alvo" -max_total_time="$segundos" "${limite[@]}" -max_len="${TAMANHO_MAXIMO:-1048576}" -timeout=10 \
        -rss_limit_mb=2048 -artifact_prefix="build-fuzz/falhas/$alvo-" "$corpus" 2> "build-fuzz/$alvo.log"; then
     # the sanitizer's or the target's report, for a log that is all one sees (CI)
     grep -v -E '^#[0-9]+|^(INFO|MS):' "build-fuzz/$alvo.log" | tail -n 40 >&2 || true
@@ -60,7 +61,7 @@ for alvo in "${escolhidos[@]}"; do
   else
     feito="$(grep -E '^Done [0-9]+ runs' "build-fuzz/$alvo.log" | tail -n 1)"
     echo "$alvo: $feito" >&2
-    echo "$(date -u +%FT%TZ) $alvo $feito" >> build-fuzz/resumo.txt
+    echo "$(date -u +%FT%TZ) $alvo $feito (entradas até ${TAMANHO_MAXIMO:-1048576} bytes)" >> build-fuzz/resumo.txt
   fi
 done
 exit $falhou
