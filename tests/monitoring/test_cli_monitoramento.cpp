@@ -1,8 +1,9 @@
 // The command line's trip-monitoring operations on the demo data against the fake Ravex:
 // "enviar-pedido" (the progress lines on stderr, exit 1 after a red line) and
 // "log-integracao" (filters, CSV, the JSON on demand).
-#include "cli/cli.h"
 #include "fixture_monitoramento.h"
+
+#include "support/cli_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,9 @@
 namespace zepra::test {
 namespace {
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida Roda(std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", conninfo()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using test::RodaCli;
 
 // The command opens its own connection: the demo and the fake's address are committed once;
 // each test works on orders of its own.
@@ -43,7 +33,7 @@ protected:
 };
 
 TEST_F(CliMonitoramento, EnviarPedidoMostraAsLinhasEMarca) {
-    const Saida s = Roda({"--empresa", "4", "enviar-pedido", "--pedido", "40008"});
+    const SaidaCli s = RodaCli({"--empresa", "4", "enviar-pedido", "--pedido", "40008"});
     EXPECT_EQ(s.codigo, 0) << s.err;
     EXPECT_NE(s.err.find("Pedido integrado com sucesso..."), std::string::npos) << s.err;
     EXPECT_EQ(Valor("SELECT situacao_integracao || nome_arquivo FROM zepra_ven.pedido_integracao"
@@ -53,29 +43,29 @@ TEST_F(CliMonitoramento, EnviarPedidoMostraAsLinhasEMarca) {
 
 TEST_F(CliMonitoramento, EnviarPedidoQueFalhaSaiComUm) {
     ravex->script("enviarPedido", {500, "falha interna", "text/plain", 0, 1});
-    const Saida s = Roda({"--empresa", "4", "enviar-pedido", "--pedido", "40009"});
+    const SaidaCli s = RodaCli({"--empresa", "4", "enviar-pedido", "--pedido", "40009"});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_NE(s.err.find("Atenção! Falha no Envio do Pedido - falha interna"), std::string::npos) << s.err;
     EXPECT_TRUE(Valor("SELECT COUNT(*) FROM zepra_ven.pedido_integracao WHERE sequencial_pedido = 40009").toInt() == 0);
 }
 
 TEST_F(CliMonitoramento, EnviarPedidoRecusas) {
-    const Saida outroLayout = Roda({"--empresa", "3", "enviar-pedido", "--pedido", "30001"});
+    const SaidaCli outroLayout = RodaCli({"--empresa", "3", "enviar-pedido", "--pedido", "30001"});
     EXPECT_EQ(outroLayout.codigo, 1);
     EXPECT_NE(outroLayout.err.find("não usa o Ravex 2.0"), std::string::npos) << outroLayout.err;
-    const Saida foraDaLista = Roda({"--empresa", "4", "enviar-pedido", "--pedido", "40013"});
+    const SaidaCli foraDaLista = RodaCli({"--empresa", "4", "enviar-pedido", "--pedido", "40013"});
     EXPECT_EQ(foraDaLista.codigo, 1);
     EXPECT_NE(foraDaLista.err.find("não está na lista Pendentes"), std::string::npos) << foraDaLista.err;
-    EXPECT_EQ(Roda({"--empresa", "4", "enviar-pedido"}).codigo, 2);
-    EXPECT_EQ(Roda({"--empresa", "4", "enviar-pedido", "--pedido", "abc"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"--empresa", "4", "enviar-pedido"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"--empresa", "4", "enviar-pedido", "--pedido", "abc"}).codigo, 2);
     EXPECT_TRUE(ravex->requisicoes().empty()) << "nothing reached the platform";
 }
 
 TEST_F(CliMonitoramento, LogIntegracaoFiltraEMostraOJsonQuandoPedido) {
     ravex->script("enviarPedido", {200, R"({"success":false,"data":"unidade inválida"})", "application/json", 0, 1});
-    ASSERT_EQ(Roda({"--empresa", "4", "enviar-pedido", "--pedido", "40010"}).codigo, 1);
+    ASSERT_EQ(RodaCli({"--empresa", "4", "enviar-pedido", "--pedido", "40010"}).codigo, 1);
 
-    const Saida csv = Roda({"log-integracao", "--recurso", "ENVIARPEDIDO", "--situacao", "pendente", "--csv"});
+    const SaidaCli csv = RodaCli({"log-integracao", "--recurso", "ENVIARPEDIDO", "--situacao", "pendente", "--csv"});
     ASSERT_EQ(csv.codigo, 0) << csv.err;
     EXPECT_EQ(csv.out.rfind("Id;Data;API;Recurso;Identificador;Chave;Situação\n", 0), 0u) << csv.out;
     EXPECT_NE(csv.out.find(";enviarPedido;Envio de Pedido Pendente INCLUSÃO;0;Integração Pendente (Falha)\n"),
@@ -83,18 +73,18 @@ TEST_F(CliMonitoramento, LogIntegracaoFiltraEMostraOJsonQuandoPedido) {
         << csv.out;
     EXPECT_EQ(csv.out.find("unidade inválida"), std::string::npos) << "the JSON only on demand";
 
-    const Saida json = Roda({"log-integracao", "--recurso", "enviarPedido", "--situacao", "pendente", "--json", "--csv"});
+    const SaidaCli json = RodaCli({"log-integracao", "--recurso", "enviarPedido", "--situacao", "pendente", "--json", "--csv"});
     EXPECT_NE(json.out.find("unidade inválida"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find(R"(""numero"":""40010"")"), std::string::npos) << "the body sent, CSV-quoted:\n" << json.out;
 
-    const Saida concluidas = Roda({"log-integracao", "--situacao", "concluida", "--recurso", "enviarPedido"});
+    const SaidaCli concluidas = RodaCli({"log-integracao", "--situacao", "concluida", "--recurso", "enviarPedido"});
     EXPECT_EQ(concluidas.out.find("Pendente"), std::string::npos) << concluidas.out;
 
-    const Saida nenhuma = Roda({"log-integracao", "--chave", "nao-existe"});
+    const SaidaCli nenhuma = RodaCli({"log-integracao", "--chave", "nao-existe"});
     EXPECT_EQ(nenhuma.codigo, 0);
     EXPECT_EQ(nenhuma.out, "Id  Data  API  Recurso  Identificador  Chave  Situação\n");
 
-    EXPECT_EQ(Roda({"log-integracao", "--situacao", "talvez"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"log-integracao", "--situacao", "talvez"}).codigo, 2);
 }
 
 // ---- layout 4 through the routing window's operations: routes and vehicles ----
@@ -117,7 +107,7 @@ TEST_P(CliRavex, LinhasNoStderrESaidaPeloResultado) {
     if (*c.recurso) ravex->script(c.recurso, {c.status, c.corpo, "application/json", 0, 1});
     std::vector<std::string> args{"--empresa", "4", "--sim"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Saida s = Roda(args);
+    const SaidaCli s = RodaCli(args);
     EXPECT_EQ(s.codigo, c.codigo) << s.out << s.err;
     EXPECT_NE(s.out.find(c.saida), std::string::npos) << s.out;
     EXPECT_NE(s.err.find(c.linha), std::string::npos) << s.err;
@@ -143,7 +133,7 @@ TEST_F(CliMonitoramento, ImportarRetornoRavexListaOsRomaneios) {
     const std::string ontem = QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0))
                                   .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
     ravex->defineRotas({fakes::FakeRavex::Rota{7101, "DEF-5678", 1000, ontem, {{40006, 2}, {40003, 1}}}});
-    const Saida s = Roda({"--empresa", "4", "importar-retorno", "--csv"});
+    const SaidaCli s = RodaCli({"--empresa", "4", "importar-retorno", "--csv"});
     ASSERT_EQ(s.codigo, 0) << s.err;
     const auto r = conn.query(
         "SELECT ro.sequencial_romaneio FROM zepra_ven.romaneio ro WHERE ro.id_integracao_ravex = '7101'");
@@ -164,15 +154,15 @@ TEST_F(CliMonitoramento, ImportarRetornoRavexListaOsRomaneios) {
 }
 
 TEST_F(CliMonitoramento, RomaneioRavexEnviaCancelaEFalha) {
-    const Saida envia = Roda({"--empresa", "4", "monitoramento", "envia", "--romaneio", "42"});
+    const SaidaCli envia = RodaCli({"--empresa", "4", "monitoramento", "envia", "--romaneio", "42"});
     EXPECT_EQ(envia.codigo, 0) << envia.err;
     EXPECT_NE(envia.err.find("Notas Fiscal Concluída"), std::string::npos) << envia.err;
     EXPECT_EQ(Valor("SELECT COUNT(id_integracao_monitoramento) FROM zepra_nfe.item_nota WHERE id_nota_fiscal IN (4, 5)")
                   .toInt(),
               6);
-    const Saida semSim = Roda({"--empresa", "4", "monitoramento", "cancela", "--romaneio", "42"});
+    const SaidaCli semSim = RodaCli({"--empresa", "4", "monitoramento", "cancela", "--romaneio", "42"});
     EXPECT_EQ(semSim.codigo, 1);
-    const Saida cancela = Roda({"--empresa", "4", "--sim", "monitoramento", "cancela", "--romaneio", "42"});
+    const SaidaCli cancela = RodaCli({"--empresa", "4", "--sim", "monitoramento", "cancela", "--romaneio", "42"});
     EXPECT_EQ(cancela.codigo, 0) << cancela.err;
     EXPECT_NE(cancela.err.find("Viagem Faturada cancelada com sucesso"), std::string::npos) << cancela.err;
     EXPECT_TRUE(Valor("SELECT id_viagem_monitoramento FROM zepra_ven.romaneio WHERE sequencial_romaneio = 42").isNull());
@@ -180,14 +170,14 @@ TEST_F(CliMonitoramento, RomaneioRavexEnviaCancelaEFalha) {
                   .toInt(),
               0);
     ravex->script("enviarNotasFiscais", {500, "fora do ar", "text/plain", 0, 1});
-    const Saida falha = Roda({"--empresa", "4", "monitoramento", "envia", "--romaneio", "42"});
+    const SaidaCli falha = RodaCli({"--empresa", "4", "monitoramento", "envia", "--romaneio", "42"});
     EXPECT_EQ(falha.codigo, 1);
     EXPECT_NE(falha.err.find("Atenção! Falha no Envio da Nota Fiscal - fora do ar"), std::string::npos) << falha.err;
 }
 
 TEST_F(CliMonitoramento, AjudaDasOperacoes) {
     for (const char* op : {"enviar-pedido", "log-integracao"}) {
-        const Saida s = Roda({op, "--help"});
+        const SaidaCli s = RodaCli({op, "--help"});
         EXPECT_EQ(s.codigo, 0);
         EXPECT_NE(s.out.find(op), std::string::npos);
         EXPECT_NE(s.out.find("0"), std::string::npos) << "exit codes listed";

@@ -5,9 +5,9 @@
 // so that the next run resumes from there.
 #include "fixture_monitoramento.h"
 
-#include "cli/cli.h"
 #include "fakes/fake_pathfind.h"
 #include "monitoring/campos_json.h"
+#include "support/cli_teste.h"
 
 #include <nlohmann/json.hpp>
 
@@ -270,20 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the command line ----------------------------------------------------------------------------
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida Roda(std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", conninfo()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using test::RodaCli;
 
 // The command opens its own connection: what it needs is committed and put back at the end.
 class CliPathfind : public Pathfind {
@@ -301,33 +290,33 @@ protected:
 };
 
 TEST_F(CliPathfind, EnviaResolveCancelaPelaLinhaDeComando) {
-    const Saida envia = Roda({"--empresa", "3", "monitoramento", "envia", "--romaneio", "33"});
+    const SaidaCli envia = RodaCli({"--empresa", "3", "monitoramento", "envia", "--romaneio", "33"});
     EXPECT_EQ(envia.codigo, 0) << envia.err;
     EXPECT_NE(envia.err.find("Carregamento de Pedidos confirmado"), std::string::npos) << envia.err;
     EXPECT_EQ(Status(), 2);
-    const Saida resolve = Roda({"--empresa", "3", "monitoramento", "resolve", "--romaneio", "33"});
+    const SaidaCli resolve = RodaCli({"--empresa", "3", "monitoramento", "resolve", "--romaneio", "33"});
     EXPECT_EQ(resolve.codigo, 0) << resolve.err;
     EXPECT_EQ(Status(), 3);
-    const Saida semSim = Roda({"--empresa", "3", "monitoramento", "cancela", "--romaneio", "33"});
+    const SaidaCli semSim = RodaCli({"--empresa", "3", "monitoramento", "cancela", "--romaneio", "33"});
     EXPECT_EQ(semSim.codigo, 1);
     EXPECT_NE(semSim.err.find("não confirmado"), std::string::npos) << semSim.err;
     EXPECT_EQ(Status(), 3);
-    const Saida cancela = Roda({"--empresa", "3", "--sim", "monitoramento", "cancela", "--romaneio", "33"});
+    const SaidaCli cancela = RodaCli({"--empresa", "3", "--sim", "monitoramento", "cancela", "--romaneio", "33"});
     EXPECT_EQ(cancela.codigo, 0) << cancela.err;
     EXPECT_EQ(Status(), 0);
     // a check that fails is a red line and exit 1
-    const Saida denovo = Roda({"--empresa", "3", "monitoramento", "resolve", "--romaneio", "33"});
+    const SaidaCli denovo = RodaCli({"--empresa", "3", "monitoramento", "resolve", "--romaneio", "33"});
     EXPECT_EQ(denovo.codigo, 1);
     EXPECT_NE(denovo.err.find("Atenção, viagem não enviada, utilize o botão Envia"), std::string::npos) << denovo.err;
 }
 
 TEST_F(CliPathfind, UsoErrado) {
-    EXPECT_EQ(Roda({"--empresa", "3", "monitoramento"}).codigo, 2);
-    EXPECT_EQ(Roda({"--empresa", "3", "monitoramento", "envia"}).codigo, 2);
-    EXPECT_EQ(Roda({"--empresa", "3", "monitoramento", "reenvia", "--romaneio", "33"}).codigo, 2);
-    EXPECT_EQ(Roda({"--empresa", "3", "monitoramento", "envia", "--romaneio", "x"}).codigo, 2);
-    EXPECT_EQ(Roda({"--empresa", "3", "monitoramento", "cancela-rota", "--romaneio", "33"}).codigo, 2);
-    const Saida ajuda = Roda({"monitoramento", "--help"});
+    EXPECT_EQ(RodaCli({"--empresa", "3", "monitoramento"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"--empresa", "3", "monitoramento", "envia"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"--empresa", "3", "monitoramento", "reenvia", "--romaneio", "33"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"--empresa", "3", "monitoramento", "envia", "--romaneio", "x"}).codigo, 2);
+    EXPECT_EQ(RodaCli({"--empresa", "3", "monitoramento", "cancela-rota", "--romaneio", "33"}).codigo, 2);
+    const SaidaCli ajuda = RodaCli({"monitoramento", "--help"});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_NE(ajuda.out.find("cancela-rota --retorno N"), std::string::npos) << ajuda.out;
     EXPECT_TRUE(pathfind->requisicoes().empty());
@@ -429,11 +418,11 @@ TEST_F(CancelaRota, PelaLinhaDeComando) {
     // the command's connection needs the fake's address committed
     conn.execute("COMMIT");
     ApontaRavex(conn);
-    const Saida s = Roda({"--empresa", "4", "monitoramento", "cancela-rota", "--retorno", "5"});
+    const SaidaCli s = RodaCli({"--empresa", "4", "monitoramento", "cancela-rota", "--retorno", "5"});
     conn.execute("BEGIN");
     EXPECT_EQ(s.codigo, 0) << s.err;
     EXPECT_NE(s.err.find("Roteirização Cancelada com sucesso..."), std::string::npos) << s.err;
-    const Saida outra = Roda({"--empresa", "4", "monitoramento", "cancela-rota", "--retorno", "1"});
+    const SaidaCli outra = RodaCli({"--empresa", "4", "monitoramento", "cancela-rota", "--retorno", "1"});
     EXPECT_EQ(outra.codigo, 1);
 }
 

@@ -6,10 +6,10 @@
 // twice; Cancela gives 3. Basic credentials and X-App-Trafegus on every request.
 #include "fixture_monitoramento.h"
 
-#include "cli/cli.h"
 #include "fakes/fake_trafegus.h"
 #include "monitoring/campos_json.h"
 #include "monitoring/corpos_trafegus.h"
+#include "support/cli_teste.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -611,20 +611,9 @@ TEST_F(Trafegus, CodigoDaAplicacaoLidoDaInstalacao) {
 
 // ---- the command line ----------------------------------------------------------------------------
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida Roda(std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", conninfo()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using test::RodaCli;
 
 // The command opens its own connection: what it needs is committed and put back at the end.
 class CliTrafegus : public Trafegus {
@@ -652,14 +641,14 @@ protected:
 };
 
 TEST_F(CliTrafegus, EnviaResolveCancelaPelaLinhaDeComando) {
-    const Saida envia = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
+    const SaidaCli envia = RodaCli({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
     EXPECT_EQ(envia.codigo, 0) << envia.err;
     EXPECT_NE(envia.err.find("Viagem Efetivada com sucesso!"), std::string::npos) << envia.err;
     EXPECT_EQ(Status(), 2);
-    const Saida denovo = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
+    const SaidaCli denovo = RodaCli({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
     EXPECT_EQ(denovo.codigo, 1);
     EXPECT_NE(denovo.err.find("Atenção Viagem Enviada!"), std::string::npos) << denovo.err;
-    const Saida cancela = Roda({"--empresa", "5", "--sim", "monitoramento", "cancela", "--romaneio", "52"});
+    const SaidaCli cancela = RodaCli({"--empresa", "5", "--sim", "monitoramento", "cancela", "--romaneio", "52"});
     EXPECT_EQ(cancela.codigo, 0) << cancela.err;
     EXPECT_EQ(Status(), 3);
     EXPECT_EQ(ViagensAtivas(), 0);
@@ -667,16 +656,16 @@ TEST_F(CliTrafegus, EnviaResolveCancelaPelaLinhaDeComando) {
 
 TEST_F(CliTrafegus, FalhaNaEfetivacaoSai1EResolveTermina) {
     trafegus->script("AtualizarViagem", {500, R"({"error":["indisponível"]})", 0});
-    const Saida envia = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
+    const SaidaCli envia = RodaCli({"--empresa", "5", "monitoramento", "envia", "--romaneio", "52"});
     EXPECT_EQ(envia.codigo, 1) << envia.err;
     EXPECT_EQ(Status(), 1);
-    const Saida resolve = Roda({"--empresa", "5", "monitoramento", "resolve", "--romaneio", "52"});
+    const SaidaCli resolve = RodaCli({"--empresa", "5", "monitoramento", "resolve", "--romaneio", "52"});
     EXPECT_EQ(resolve.codigo, 0) << resolve.err;
     EXPECT_EQ(Status(), 2);
-    const Saida ajuda = Roda({"monitoramento", "--help"});
+    const SaidaCli ajuda = RodaCli({"monitoramento", "--help"});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_NE(ajuda.out.find("X-App-Trafegus"), std::string::npos) << ajuda.out;
-    const Saida semVeiculo = Roda({"--empresa", "5", "monitoramento", "envia", "--romaneio", "999"});
+    const SaidaCli semVeiculo = RodaCli({"--empresa", "5", "monitoramento", "envia", "--romaneio", "999"});
     EXPECT_EQ(semVeiculo.codigo, 1);
     EXPECT_NE(semVeiculo.err.find("romaneio 999 não encontrado"), std::string::npos) << semVeiculo.err;
 }

@@ -1,7 +1,8 @@
 // "roteirizacao consulta-sefaz" against the fake NF-e manager service.
-#include "cli/cli.h"
 #include "fakes/fake_nfe_manager.h"
 #include "support/test_database.h"
+
+#include "support/cli_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,9 @@ using zepra::fakes::FakeNfeManager;
 namespace zepra::test {
 namespace {
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida roda(std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", conninfo()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using test::RodaCli;
 
 class CliConsultaSefaz : public ::testing::Test {
 protected:
@@ -47,7 +37,7 @@ protected:
 };
 
 TEST_F(CliConsultaSefaz, PrintsResultReasonAndFields) {
-    auto r = roda({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG"});
+    auto r = RodaCli({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG"});
     EXPECT_EQ(r.codigo, 0) << r.err;
     const char* linhas[] = {"resultado: 1 (não habilitado)\n", "cStat: 111\n",
                             "motivo: Consulta cadastro com uma ocorrência\n", "cSit: 0\n",
@@ -56,13 +46,13 @@ TEST_F(CliConsultaSefaz, PrintsResultReasonAndFields) {
     for (const char* l : linhas) EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
     EXPECT_EQ(r.out.find("xml:"), std::string::npos);
 
-    r = roda({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG", "--xml"});
+    r = RodaCli({"consulta-sefaz", "--cnpj", FakeNfeManager::CnpjNaoHabilitado, "--uf", "MG", "--xml"});
     EXPECT_NE(r.out.find("xml:\n  <?xml"), std::string::npos) << r.out;
 }
 
 TEST_F(CliConsultaSefaz, NoSettingsForTheChosenCompany) {
     // no registration answer (-1) is a failed query: a nightly run must notice it
-    auto r = roda({"--empresa", "2", "consulta-sefaz", "--cnpj", FakeNfeManager::CnpjHabilitado, "--uf", "SP"});
+    auto r = RodaCli({"--empresa", "2", "consulta-sefaz", "--cnpj", FakeNfeManager::CnpjHabilitado, "--uf", "SP"});
     EXPECT_EQ(r.codigo, 1) << r.err;
     EXPECT_NE(r.err.find("Erro: a consulta não obteve resposta de cadastro (resultado -1)"),
               std::string::npos) << r.err;
@@ -78,7 +68,7 @@ TEST_F(CliConsultaSefaz, MalformedNumberOrStateFailsWithTheReasonAndSendsNothing
     for (const Caso& c : {Caso{"1", "SP", "CNPJ/CPF deve ter 14 posições"},
                           Caso{"40.110.133/0001-36", "SP", "CNPJ com dígitos verificadores inválidos"},
                           Caso{FakeNfeManager::CnpjHabilitado, "ZZ", "UF inválida"}}) {
-        auto r = roda({"consulta-sefaz", "--cnpj", c.cnpj, "--uf", c.uf});
+        auto r = RodaCli({"consulta-sefaz", "--cnpj", c.cnpj, "--uf", c.uf});
         EXPECT_EQ(r.codigo, 1) << r.err;
         EXPECT_NE(r.err.find(std::string("Erro: Consulta à SEFAZ não enviada: ") + c.motivo), std::string::npos)
             << r.err;
@@ -89,7 +79,7 @@ TEST_F(CliConsultaSefaz, MalformedNumberOrStateFailsWithTheReasonAndSendsNothing
 
 TEST_F(CliConsultaSefaz, UnknownCompanyIsRefusedBeforeAnyRequest) {
     servico->zeraContagem();
-    auto r = roda({"--empresa", "9", "consulta-sefaz", "--cnpj", FakeNfeManager::CnpjHabilitado, "--uf", "MG"});
+    auto r = RodaCli({"--empresa", "9", "consulta-sefaz", "--cnpj", FakeNfeManager::CnpjHabilitado, "--uf", "MG"});
     EXPECT_EQ(r.codigo, 1) << r.err;
     EXPECT_NE(r.err.find("A empresa 9 não está cadastrada"), std::string::npos) << r.err;
     EXPECT_EQ(servico->total(), 0);
@@ -108,7 +98,7 @@ TEST_F(CliConsultaSefaz, HostileAnswerIsPrintedEscaped) {
     i.xMun = "BELO HORIZONTE";
     servico->defineResposta("11.222.333/0001-81",
                             {200, fakes::RetConsCad("111", "Consulta \x1b[31mok", "MG", "11222333000181", {i})});
-    auto r = roda({"consulta-sefaz", "--cnpj", "11.222.333/0001-81", "--uf", "MG", "--xml"});
+    auto r = RodaCli({"consulta-sefaz", "--cnpj", "11.222.333/0001-81", "--uf", "MG", "--xml"});
     servico->restauraRespostas();
     EXPECT_EQ(r.codigo, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
@@ -126,7 +116,7 @@ TEST_F(CliConsultaSefaz, UsageErrors) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"consulta-sefaz"}, {"consulta-sefaz", "--cnpj", "1"}, {"consulta-sefaz", "--uf", "SP"},
              {"consulta-sefaz", "--cnpj", "1", "--uf", "SP", "--outra"}}) {
-        auto r = roda(args);
+        auto r = RodaCli(args);
         EXPECT_EQ(r.codigo, 2) << r.err;
         EXPECT_NE(r.err.find("consulta-sefaz"), std::string::npos) << r.err;
     }

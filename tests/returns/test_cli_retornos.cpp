@@ -1,9 +1,10 @@
 // The command line's importar-retorno, desfazer-retorno and carga-inicial on the demo data.
 // The command opens its own connection, so the demo is committed in this program's database;
 // every test leaves the returns and manifests as it found them (an import is undone again).
-#include "cli/cli.h"
 #include "demo_retornos.h"
 #include "fakes/fake_visilog.h"
+
+#include "support/cli_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,11 @@ using test::RetornoDemo;
 
 namespace {
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida Roda(int empresa, std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", test::conninfo(), "--empresa", std::to_string(empresa)});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+SaidaCli Roda(int empresa, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--empresa", std::to_string(empresa)});
+    return test::RodaCli(std::move(args));
 }
 
 bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }

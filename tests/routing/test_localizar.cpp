@@ -2,6 +2,8 @@
 #include "cli/localizar.h"
 #include "fixture_roteirizacao.h"
 
+#include "support/cli_teste.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,20 +14,9 @@ using namespace zepra;
 
 namespace {
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida roda(std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", test::conninfo()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using test::RodaCli;
 
 class Localizar : public ::testing::Test {
 protected:
@@ -40,7 +31,7 @@ protected:
 } // namespace
 
 TEST_F(Localizar, PendentesEmCsv) {
-    const auto s = roda({"--empresa", "1", "--de", "01/03/2024", "--ate", "31/03/2024", "localizar",
+    const auto s = RodaCli({"--empresa", "1", "--de", "01/03/2024", "--ate", "31/03/2024", "localizar",
                          "--pagina", "pendentes", "--csv"});
     ASSERT_EQ(s.codigo, 0) << s.err;
     EXPECT_EQ(s.out,
@@ -68,7 +59,7 @@ TEST_F(Localizar, EnviadosEInconsistentesEmCsv) {
         {"roteirizados", "Código;Data Importação;Inconsistências\n"},
     };
     for (const auto& c : casos) {
-        const auto s = roda({"--empresa", "1", "--de", "01/03/2024", "--ate", "31/03/2024", "localizar",
+        const auto s = RodaCli({"--empresa", "1", "--de", "01/03/2024", "--ate", "31/03/2024", "localizar",
                              "--pagina", c.pagina, "--csv"});
         ASSERT_EQ(s.codigo, 0) << s.err;
         EXPECT_EQ(s.out, c.esperado) << c.pagina;
@@ -76,7 +67,7 @@ TEST_F(Localizar, EnviadosEInconsistentesEmCsv) {
 }
 
 TEST_F(Localizar, ClientesEmTabelaAlinhada) {
-    const auto s = roda({"--empresa", "1", "--de", "10/03/2024", "--ate", "10/03/2024", "localizar",
+    const auto s = RodaCli({"--empresa", "1", "--de", "10/03/2024", "--ate", "10/03/2024", "localizar",
                          "--pagina", "clientes"});
     ASSERT_EQ(s.codigo, 0) << s.err;
     EXPECT_EQ(s.out,
@@ -85,20 +76,20 @@ TEST_F(Localizar, ClientesEmTabelaAlinhada) {
 }
 
 TEST_F(Localizar, EntradaRecusada) {
-    auto s = roda({"--empresa", "1", "--de", "31/03/2024", "--ate", "01/03/2024", "localizar",
+    auto s = RodaCli({"--empresa", "1", "--de", "31/03/2024", "--ate", "01/03/2024", "localizar",
                    "--pagina", "pendentes"});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.out.empty());
     EXPECT_NE(s.err.find("A data inicial do período é posterior à data final"), std::string::npos) << s.err;
 
-    s = roda({"--empresa", "77", "localizar", "--pagina", "enviados"});
+    s = RodaCli({"--empresa", "77", "localizar", "--pagina", "enviados"});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_NE(s.err.find("empresa 77"), std::string::npos) << s.err;
 
     for (const std::vector<std::string>& uso :
          {std::vector<std::string>{"localizar"}, {"localizar", "--pagina", "todas"},
           {"localizar", "--pagina", "pendentes", "--xml"}}) {
-        s = roda(uso);
+        s = RodaCli(uso);
         EXPECT_EQ(s.codigo, 2) << s.err;
     }
 }

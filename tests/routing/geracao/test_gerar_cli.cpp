@@ -1,9 +1,10 @@
 // The command line's "gerar": the button on the chosen page with the named orders ticked.
-#include "cli/cli.h"
 #include "cli/gerar.h"
 #include "common/trava_empresa.h"
 #include "fakes/fake_nfe_manager.h"
 #include "fixture_roteirizacao.h"
+
+#include "support/cli_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,11 @@ using namespace zepra;
 
 namespace {
 
-struct Saida {
-    int codigo;
-    std::string out, err;
-};
+using test::SaidaCli;
 
-Saida roda(std::vector<std::string> args) {
-    args.insert(args.begin(), {"roteirizacao", "--db", test::conninfo(), "--empresa", "1", "--de",
-                               "01/03/2024", "--ate", "31/03/2024"});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int codigo = cli::run(static_cast<int>(argv.size()), argv.data());
-    return {codigo, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+SaidaCli roda(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--empresa", "1", "--de", "01/03/2024", "--ate", "31/03/2024"});
+    return test::RodaCli(std::move(args));
 }
 
 class Gerar : public ::testing::Test {
