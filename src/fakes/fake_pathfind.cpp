@@ -51,25 +51,12 @@ std::string FakePathfind::Recurso(const std::string& metodo, const std::string& 
     return {};
 }
 
-bool FakePathfind::scriptado(const std::string& recurso, RespostaFake& r) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = scripts_.find(recurso);
-    if (it == scripts_.end() || it->second.empty()) return false;
-    const Resposta s = it->second.front();
-    it->second.pop_front();
-    r.status = s.status;
-    r.corpo = s.corpo;
-    r.tipo = "application/json; charset=utf-8";
-    r.atrasoMs = s.atrasoMs;
-    return true;
-}
-
 void FakePathfind::configura() {
     auto trata = [this](const RequisicaoGravada& req) -> RespostaFake {
         const std::string recurso = Recurso(req.metodo, req.caminho);
         RespostaFake r;
         if (recurso.empty()) return Erro(404, "recurso inexistente");
-        if (scriptado(recurso, r)) return r;
+        if (auto s = scripts_.proxima(recurso)) return std::move(*s);
 
         if (recurso == "Authenticate") {
             if (!EhJson(req)) return Erro(415, "Content-Type deve ser application/json");
@@ -163,14 +150,14 @@ void FakePathfind::configura() {
 }
 
 void FakePathfind::script(const std::string& recurso, Resposta resposta) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scripts_[recurso == "consultarliberacaoViagem" ? "liberarViagem" : recurso].push_back(std::move(resposta));
+    scripts_.enfileira(recurso == "consultarliberacaoViagem" ? "liberarViagem" : recurso,
+                       RespostaJson(resposta.status, std::move(resposta.corpo), resposta.atrasoMs));
 }
 
 void FakePathfind::reinicia() {
     servidor_.zera();
     std::lock_guard<std::mutex> lock(mutex_);
-    scripts_.clear();
+    scripts_.limpa();
     rotas_.clear();
     consultas_.clear();
     tokens_.clear();

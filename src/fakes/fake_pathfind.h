@@ -78,10 +78,9 @@ private:
     int consultasPendentes_ = 0;
     std::map<std::string, int> consultas_;
     std::map<std::string, Estado> rotas_;
-    std::map<std::string, std::deque<Resposta>> scripts_;
+    FilasPorRecurso scripts_;
 
     void configura();
-    bool scriptado(const std::string& recurso, RespostaFake& r);
 };
 
 } // namespace zepra::fakes

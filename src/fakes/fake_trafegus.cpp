@@ -175,19 +175,6 @@ std::string FakeTrafegus::Recurso(const RequisicaoGravada& req) {
     return {};
 }
 
-bool FakeTrafegus::scriptado(const std::string& recurso, RespostaFake& r) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = scripts_.find(recurso);
-    if (it == scripts_.end() || it->second.empty()) return false;
-    const Resposta s = it->second.front();
-    it->second.pop_front();
-    r.status = s.status;
-    r.corpo = s.corpo;
-    r.tipo = "application/json; charset=utf-8";
-    r.atrasoMs = s.atrasoMs;
-    return true;
-}
-
 RespostaFake FakeTrafegus::trata(const RequisicaoGravada& req) {
     const auto credenciais = req.credenciaisBasicas();
     if (!credenciais || credenciais->first != config_.usuario || credenciais->second != config_.senha)
@@ -196,8 +183,7 @@ RespostaFake FakeTrafegus::trata(const RequisicaoGravada& req) {
         return Erro(403, "Aplicação não autorizada (X-App-Trafegus)");
     const std::string recurso = Recurso(req);
     if (recurso.empty()) return Erro(404, "Recurso inexistente");
-    RespostaFake scriptada;
-    if (scriptado(recurso, scriptada)) return scriptada;
+    if (auto s = scripts_.proxima(recurso)) return std::move(*s);
 
     const auto s = Segmentos(req);
     if (recurso.rfind("Buscar", 0) == 0) {
@@ -341,14 +327,13 @@ void FakeTrafegus::configura() {
 }
 
 void FakeTrafegus::script(const std::string& recurso, Resposta resposta) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scripts_[recurso].push_back(std::move(resposta));
+    scripts_.enfileira(recurso, RespostaJson(resposta.status, std::move(resposta.corpo), resposta.atrasoMs));
 }
 
 void FakeTrafegus::reinicia() {
     servidor_.zera();
     std::lock_guard<std::mutex> lock(mutex_);
-    scripts_.clear();
+    scripts_.limpa();
     cadastros_.clear();
     viagens_.clear();
     proximo_ = 7001;

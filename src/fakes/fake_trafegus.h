@@ -81,11 +81,10 @@ private:
     std::map<std::string, std::map<std::string, long long>> cadastros_;
     std::map<long long, Viagem> viagens_;
     long long proximo_ = 7001;
-    std::map<std::string, std::deque<Resposta>> scripts_;
+    FilasPorRecurso scripts_;
 
     void configura();
     void carregaConhecidos();
-    bool scriptado(const std::string& recurso, RespostaFake& r);
     RespostaFake trata(const RequisicaoGravada& req);
     RespostaFake insereViagem(const RequisicaoGravada& req);
 };

@@ -346,4 +346,32 @@ void ServidorGravador::zera() {
     ++geracao_;
 }
 
+RespostaFake RespostaJson(int status, std::string corpo, int atrasoMs) {
+    RespostaFake r;
+    r.status = status;
+    r.corpo = std::move(corpo);
+    r.tipo = "application/json; charset=utf-8";
+    r.atrasoMs = atrasoMs;
+    return r;
+}
+
+void FilasPorRecurso::enfileira(const std::string& recurso, RespostaFake resposta) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    filas_[recurso].push_back(std::move(resposta));
+}
+
+std::optional<RespostaFake> FilasPorRecurso::proxima(const std::string& recurso) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = filas_.find(recurso);
+    if (it == filas_.end() || it->second.empty()) return std::nullopt;
+    RespostaFake r = std::move(it->second.front());
+    it->second.pop_front();
+    return r;
+}
+
+void FilasPorRecurso::limpa() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    filas_.clear();
+}
+
 } // namespace zepra::fakes

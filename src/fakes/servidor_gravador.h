@@ -139,6 +139,23 @@ private:
     void espera(int ms);
 };
 
+/// An answer of the platforms' JSON APIs.
+RespostaFake RespostaJson(int status, std::string corpo, int atrasoMs = 0);
+
+/// One-shot answers queued per resource, for fakes that name their calls by resource rather
+/// than by path (several resources share a path, or a path carries keys).
+class FilasPorRecurso {
+public:
+    void enfileira(const std::string& recurso, RespostaFake resposta);
+    /// The next queued answer of the resource, taken off its queue.
+    std::optional<RespostaFake> proxima(const std::string& recurso);
+    void limpa();
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::deque<RespostaFake>> filas_;
+};
+
 /// Whether `caminho` matches the pattern (exact, or a prefix when it ends with '*').
 bool CaminhoCombina(std::string_view padrao, std::string_view caminho);
 
