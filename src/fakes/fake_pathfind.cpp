@@ -10,13 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-RespostaFake JsonResposta(int status, const Json& corpo) {
-    RespostaFake r;
-    r.status = status;
-    r.corpo = corpo.dump();
-    r.tipo = "application/json; charset=utf-8";
-    return r;
-}
+RespostaFake JsonResposta(int status, const Json& corpo) { return RespostaJson(status, corpo.dump()); }
 
 RespostaFake Erro(int status, const std::string& mensagem) {
     Json j = Json::object();

@@ -11,13 +11,7 @@ using Json = nlohmann::ordered_json;
 
 const std::string kPrefixo = "/ws_rest/public/api/";
 
-RespostaFake JsonResposta(int status, const Json& corpo) {
-    RespostaFake r;
-    r.status = status;
-    r.corpo = corpo.dump();
-    r.tipo = "application/json; charset=utf-8";
-    return r;
-}
+RespostaFake JsonResposta(int status, const Json& corpo) { return RespostaJson(status, corpo.dump()); }
 
 RespostaFake Erro(int status, const std::string& mensagem) {
     Json j = Json::object();
