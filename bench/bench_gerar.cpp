@@ -2,7 +2,7 @@
 // the refreshed lists) for the Pathfind and the Roadnet remittance of N ticked pending orders
 // of the generated database, beside psql exporting the same rows with \copy. Every run is
 // rolled back, so the database keeps its pending orders and runs can be repeated.
-//   bench_gerar [--db NAME] [--repeticoes R]
+//   bench_gerar [--db NAME] [--repeticoes R] [--layout Pathfind|Roadnet] [--pedidos N]
 #include "bench_util.h"
 
 #include "common/interaction.h"
@@ -41,9 +41,12 @@ std::string copia(const char* sql, int empresa, const QString& arquivo) {
 
 int main(int argc, char** argv) try {
     QCoreApplication app(argc, argv);
-    bench::Opcoes opcoes(argc, argv, "bench_gerar [--db NOME] [--repeticoes R]");
+    bench::Opcoes opcoes(argc, argv,
+                         "bench_gerar [--db NOME] [--repeticoes R] [--layout Pathfind|Roadnet] [--pedidos N]");
     const std::string dbname = opcoes.texto("--db", "zepra_bench_1000000_5");
     const int repeat = opcoes.inteiro("--repeticoes", 3);
+    const std::string soLayout = opcoes.texto("--layout", "");
+    const int soPedidos = opcoes.inteiro("--pedidos", 0);
     opcoes.confere();
     db::Connection conn = bench::abreBanco(dbname);
     const QDate hoje = DataHoraServidor(conn).date();
@@ -53,7 +56,9 @@ int main(int argc, char** argv) try {
     const std::vector<int> w = {9, 7, 9, 10, 9, 6, 16};
     bench::printRow({"layout", "pedidos", "arquivos", "nossa (s)", "psql (s)", "razão", "das quais listas (s)"}, w);
     for (const Caso& c : {Caso{"Pathfind", 1, true}, Caso{"Roadnet", 2, false}}) {
+        if (!soLayout.empty() && soLayout != c.nome) continue;
         for (int n : {1000, 10000}) {
+            if (soPedidos > 0 && n != soPedidos) continue;
             ScriptedInteraction ui;
             ui.defaultConfirm = true;
             size_t nArquivos = 0;

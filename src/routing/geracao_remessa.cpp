@@ -445,18 +445,6 @@ void TGeracaoRemessa::GeraArquivosTexto(Pagina pagina, bool roadnet) {
     }
     const db::Dataset& lista = Lista(pagina);
     const auto linhas = LinhasMarcadas(pagina);
-    ListaRemessa<TPedidoRoteirizador> pedidosPathfind;
-    ListaRemessa<TPedidoRoadnet> pedidosRoadnet;
-    ListaRemessa<TClienteRoteirizador> clientes;  // the writers read the clients themselves
-    for (size_t linha : linhas) {
-        if (roadnet)
-            pedidosRoadnet.Adiciona(TPedidoRoadnet::DaLinha(lista, linha));
-        else
-            pedidosPathfind.Adiciona(TPedidoRoteirizador::DaLinha(lista, linha));
-        auto cliente = TClienteRoteirizador::DaLinha(lista, linha);
-        if (!clientes.Contem(cliente.Chave())) clientes.Adiciona(std::move(cliente));
-    }
-
     if (CarregaPedidosSelecionados(Lista(pagina)) < 1) {
         uiJanela.message(MessageKind::Error, MsgSemPedido);
         janela_.OcultaProgresso();
@@ -470,6 +458,24 @@ void TGeracaoRemessa::GeraArquivosTexto(Pagina pagina, bool roadnet) {
     const auto& formato = forms::FormatoModulo();
     ConsultasRemessa q;
     ConjuntoArquivos arquivos;
+    arquivos.defineData(DataHoraServidor(conn).date());
+    // The writers' queries go to the server one after the other while the records are built
+    // and each file is written; nothing else runs on the connection until the last is read.
+    db::ReadAheadScope leituraAntecipada(conn);
+    q.AntecipaGeracao(conn, empresa, !roadnet);
+
+    ListaRemessa<TPedidoRoteirizador> pedidosPathfind;
+    ListaRemessa<TPedidoRoadnet> pedidosRoadnet;
+    ListaRemessa<TClienteRoteirizador> clientes;  // the writers read the clients themselves
+    for (size_t linha : linhas) {
+        if (roadnet)
+            pedidosRoadnet.Adiciona(TPedidoRoadnet::DaLinha(lista, linha));
+        else
+            pedidosPathfind.Adiciona(TPedidoRoteirizador::DaLinha(lista, linha));
+        auto cliente = TClienteRoteirizador::DaLinha(lista, linha);
+        if (!clientes.Contem(cliente.Chave())) clientes.Adiciona(std::move(cliente));
+    }
+
     InteracaoAdiada ui(uiJanela);
     // The first file that fails stops the generation: the writer said why.
     auto escreve = [&](const ResultadoArquivo& r) {

@@ -231,14 +231,19 @@ Connection Connection::adopt(PGconn* foreign) {
     return out;
 }
 
+Connection::Connection() = default;
+
 Connection::Connection(Connection&& other) noexcept
-    : conn_(std::exchange(other.conn_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
+    : conn_(std::exchange(other.conn_, nullptr)), owned_(std::exchange(other.owned_, false)),
+      ahead_(std::move(other.ahead_)), counts_(other.counts_) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         conn_ = std::exchange(other.conn_, nullptr);
         owned_ = std::exchange(other.owned_, false);
+        ahead_ = std::move(other.ahead_);
+        counts_ = other.counts_;
     }
     return *this;
 }
@@ -246,6 +251,8 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 Connection::~Connection() { close(); }
 
 void Connection::close() {
+    dropReadAhead();  // an adopted connection goes back with nothing pending
+    ahead_.reset();
     if (conn_ && owned_) PQfinish(conn_);
     conn_ = nullptr;
     owned_ = false;
@@ -261,23 +268,135 @@ QueryResult Connection::query(const std::string& sql, const Params& params) cons
     return convert(r);
 }
 
-PGresult* Connection::run(const std::string& sql, const Params& params) const {
-    requireOpen();
-    TranslatedSql t = translateNamedParams(sql);
+namespace {
+
+// What PQexecParams and PQsendQueryParams take, pointing into `values`.
+struct Wire {
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+
+    explicit Wire(const std::vector<ParamValue>& values)
+        : data(values.size()), lengths(values.size()), formats(values.size()), types(values.size()) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            data[i] = values[i].data ? values[i].data->c_str() : nullptr;
+            lengths[i] = values[i].data ? static_cast<int>(values[i].data->size()) : 0;
+            formats[i] = values[i].binary ? 1 : 0;
+            types[i] = values[i].type;
+        }
+    }
+    int count() const { return static_cast<int>(data.size()); }
+};
+
+std::vector<ParamValue> wireValues(const TranslatedSql& t, const Params& params) {
     std::vector<ParamValue> values;
     values.reserve(t.names.size());
     for (const auto& name : t.names) values.push_back(toParam(params.get(name)));
-    std::vector<const char*> data(values.size());
-    std::vector<int> lengths(values.size()), formats(values.size());
-    std::vector<Oid> types(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        data[i] = values[i].data ? values[i].data->c_str() : nullptr;
-        lengths[i] = values[i].data ? static_cast<int>(values[i].data->size()) : 0;
-        formats[i] = values[i].binary ? 1 : 0;
-        types[i] = values[i].type;
+    return values;
+}
+
+bool sameValues(const std::vector<ParamValue>& a, const std::vector<ParamValue>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].data != b[i].data || a[i].type != b[i].type || a[i].binary != b[i].binary)
+            return false;
+    return true;
+}
+
+} // namespace
+
+struct Connection::Ahead {
+    struct Statement {
+        std::string sql;  // as the caller wrote it, to match its run
+        std::string text; // translated, as sent
+        std::vector<ParamValue> values;
+    };
+    std::vector<Statement> queue;  // queue[0] is with the server when `sent`
+    bool sent = false;
+    bool settled = false;
+    PGresult* answer = nullptr;  // once settled; null when the connection failed
+
+    void clearAnswer() noexcept {
+        if (answer) PQclear(answer);
+        answer = nullptr;
+        settled = false;
+        sent = false;
     }
-    PGresult* r = PQexecParams(conn_, t.text.c_str(), static_cast<int>(values.size()), types.data(),
-                               data.data(), lengths.data(), formats.data(), 0);
+};
+
+void Connection::readAhead(const std::string& sql, const Params& params) const {
+    requireOpen();
+    TranslatedSql t = translateNamedParams(sql);
+    Ahead::Statement st{sql, std::move(t.text), wireValues(t, params)};
+    if (!ahead_) ahead_ = std::make_unique<Ahead>();
+    ahead_->queue.push_back(std::move(st));
+    sendAhead();
+}
+
+void Connection::sendAhead() const {
+    if (!ahead_ || ahead_->sent || ahead_->queue.empty()) return;
+    const Ahead::Statement& st = ahead_->queue.front();
+    const Wire w(st.values);
+    if (PQsendQueryParams(conn_, st.text.c_str(), w.count(), w.types.data(), w.data.data(),
+                          w.lengths.data(), w.formats.data(), 0)) {
+        ahead_->sent = true;
+    } else {
+        // the statement's own run will say what is wrong
+        ahead_->queue.clear();
+    }
+}
+
+void Connection::settleAhead() const noexcept {
+    if (!ahead_ || !ahead_->sent || ahead_->settled) return;
+    ahead_->answer = PQgetResult(conn_);
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    ahead_->settled = true;
+}
+
+PGresult* Connection::takeAhead(const std::string& sql, const std::vector<ParamValue>& values) const {
+    if (!ahead_ || !ahead_->sent) return nullptr;
+    settleAhead();
+    const Ahead::Statement& st = ahead_->queue.front();
+    if (st.sql == sql && sameValues(st.values, values)) {
+        PGresult* r = std::exchange(ahead_->answer, nullptr);
+        ahead_->clearAnswer();
+        ahead_->queue.erase(ahead_->queue.begin());
+        ++counts_.taken;
+        if (!r || PQresultStatus(r) == PGRES_FATAL_ERROR) ahead_->queue.clear();
+        checkResult(conn_, r);
+        sendAhead();  // the next one runs while the caller converts this answer
+        return r;
+    }
+    ++counts_.discarded;
+    PGresult* r = std::exchange(ahead_->answer, nullptr);
+    ahead_->clearAnswer();
+    ahead_->queue.clear();
+    // an early statement that failed inside a transaction has aborted it: say why
+    if (r && PQresultStatus(r) == PGRES_FATAL_ERROR &&
+        PQtransactionStatus(conn_) == PQTRANS_INERROR)
+        checkResult(conn_, r);
+    if (r) PQclear(r);
+    return nullptr;
+}
+
+void Connection::dropReadAhead() const noexcept {
+    if (!ahead_) return;
+    if (conn_) settleAhead();
+    if (ahead_->sent) ++counts_.discarded;
+    ahead_->clearAnswer();
+    ahead_->queue.clear();
+}
+
+ReadAheadScope::~ReadAheadScope() { conn_.dropReadAhead(); }
+
+PGresult* Connection::run(const std::string& sql, const Params& params) const {
+    requireOpen();
+    TranslatedSql t = translateNamedParams(sql);
+    const std::vector<ParamValue> values = wireValues(t, params);
+    if (PGresult* early = takeAhead(sql, values)) return early;
+    const Wire w(values);
+    PGresult* r = PQexecParams(conn_, t.text.c_str(), w.count(), w.types.data(), w.data.data(),
+                               w.lengths.data(), w.formats.data(), 0);
     checkResult(conn_, r);
     return r;
 }
@@ -308,6 +427,7 @@ QVariant Connection::queryValue(const std::string& sql, const Params& params) co
 
 void Connection::executeScript(const std::string& sql) const {
     requireOpen();
+    takeAhead({}, {});  // never matches: throws the early answer away
     PGresult* r = PQexec(conn_, sql.c_str());
     checkResult(conn_, r);
     PQclear(r);
@@ -315,6 +435,7 @@ void Connection::executeScript(const std::string& sql) const {
 
 bool Connection::inTransaction() const {
     if (!conn_) return false;
+    settleAhead();  // a statement with the server would read as a transaction
     auto st = PQtransactionStatus(conn_);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }

@@ -65,7 +65,7 @@ public:
     /// Uses the caller's open connection; it is never closed by us.
     static Connection adopt(PGconn* foreign);
 
-    Connection() = default;
+    Connection();
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
@@ -93,13 +93,54 @@ public:
     /// True while a transaction block is open on this connection (ours or the host's).
     bool inTransaction() const;
 
+    /// Queues a read-only statement to be handed to the server before its rows are asked for,
+    /// so that the server runs it while we do other work: the first queued statement goes at
+    /// once, each next one as soon as the answer of the one before has been taken. A run of
+    /// the same text with the same values takes the answer; any other statement first throws
+    /// the early answer and the rest of the queue away, so a result is never stale or out of
+    /// order. Only for statements whose result nothing in between can change.
+    void readAhead(const std::string& sql, const Params& params) const;
+    /// Throws away what was read ahead and not taken; the connection is free again.
+    void dropReadAhead() const noexcept;
+    /// Early answers taken and thrown away so far (how well a caller's queue fits its runs).
+    struct ReadAheadCounts {
+        long taken = 0;
+        long discarded = 0;
+    };
+    ReadAheadCounts readAheadCounts() const noexcept { return counts_; }
+
 private:
+    struct Ahead;
+
     PGconn* conn_ = nullptr;
     bool owned_ = false;
+    mutable std::unique_ptr<Ahead> ahead_;
+    mutable ReadAheadCounts counts_;
+
+    /// Sends the first queued statement when none is with the server.
+    void sendAhead() const;
+    /// Waits for the early answer with the server and keeps it for a later run.
+    void settleAhead() const noexcept;
+    /// Takes the early answer when it is `sql` with `values`; otherwise throws it and the
+    /// queue away and returns null.
+    PGresult* takeAhead(const std::string& sql, const std::vector<ParamValue>& values) const;
 
     void requireOpen() const;
     /// Runs a statement; the caller clears the result. Throws on failure.
     PGresult* run(const std::string& sql, const Params& params) const;
+};
+
+/// Keeps what was read ahead on `conn` for as long as it lives; drops the rest when it ends,
+/// so the connection goes back to its owner free.
+class ReadAheadScope {
+public:
+    explicit ReadAheadScope(const Connection& conn) : conn_(conn) {}
+    ~ReadAheadScope();
+    ReadAheadScope(const ReadAheadScope&) = delete;
+    ReadAheadScope& operator=(const ReadAheadScope&) = delete;
+
+private:
+    const Connection& conn_;
 };
 
 } // namespace zepra::db

@@ -34,6 +34,9 @@ public:
     /// Runs the statement on the connection and holds its rows; the current row is the first.
     /// On failure the dataset keeps what it held before.
     void open(const Connection& conn);
+    /// Queues the statement with its current parameters on the connection's read-ahead: a
+    /// later open with the same parameters takes the rows the server already has.
+    void readAhead(const Connection& conn) const { conn.readAhead(sql_, params_); }
     /// Closes and opens again with the current parameters.
     void refresh(const Connection& conn) { open(conn); }
     /// Replaces the rows with an already fetched result (no statement run).

@@ -4,6 +4,7 @@
 #include <QTime>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +23,22 @@ struct Decimal {
     int exponent = 0;
 };
 
+// Finite values only (the callers answer NaN and infinities themselves).
 Decimal toDecimal(double v) {
     Decimal d;
     if (v == 0.0) return d;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));  // 15 significant digits
-    std::string s(buf);
+    // 15 significant digits, as printf's "%.14e" writes them (without its cost)
+    const auto fim = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
+                                   std::chars_format::scientific, 14).ptr;
+    const std::string_view s(buf, static_cast<size_t>(fim - buf));
     const auto e = s.find('e');
-    d.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    d.exponent = std::atoi(s.c_str() + e + 1) + 1;
+    d.digits.reserve(15);
+    d.digits.assign(s.substr(0, 1));
+    d.digits.append(s.substr(2, e - 2));
+    int expoente = 0;  // "e+02" / "e-07": from_chars takes no '+'
+    std::from_chars(s.data() + e + 2, s.data() + s.size(), expoente);
+    d.exponent = (s[e + 1] == '-' ? -expoente : expoente) + 1;
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }

@@ -321,6 +321,11 @@ struct ConsultasRemessa {
     db::Dataset qryRemessaProduto{sql::qryRemessaProduto};
     db::Dataset qryCargaInicialProduto{sql::qryCargaInicialProduto};
     db::Dataset qryRemessaVeiculo{sql::qryRemessaVeiculo};
+
+    /// Queues on the connection's read-ahead, in the order the writers open them, the queries
+    /// of one generation's text files (the products only with `produtos`) bound to the
+    /// company: each runs on the server while the step before it converts and writes.
+    void AntecipaGeracao(const db::Connection& conn, int empresa, bool produtos);
 };
 
 } // namespace zepra::remessa

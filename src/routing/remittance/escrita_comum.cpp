@@ -1,5 +1,7 @@
 #include "escrita_comum.h"
 
+#include "consultas_remessa.h"
+
 #include "common/db/named_params.h"
 #include "common/u_zepra.h"
 
@@ -26,10 +28,22 @@ void IniciaProgresso(UserInteraction& ui, long long maximo, const QString& camin
 
 void OcultaProgresso(UserInteraction& ui) { ui.setProgress(0, 0); }
 
+QDate DataDosArquivos(const db::Connection& conn, const ConjuntoArquivos* conjunto) {
+    if (conjunto && conjunto->data()) return *conjunto->data();
+    return DataHoraServidor(conn).date();
+}
+
 void AbreConsulta(const db::Connection& conn, db::Dataset& consulta, std::optional<int> empresa) {
     consulta.close();
     if (empresa) consulta.params().set("CODIGO_EMPRESA", *empresa);
     consulta.open(conn);
+}
+
+void AntecipaConsulta(const db::Connection& conn, db::Dataset& consulta, std::optional<int> empresa) {
+    const auto nomes = db::translateNamedParams(consulta.sql()).names;
+    if (std::find(nomes.begin(), nomes.end(), "SEQUENCIAL_PEDIDO") != nomes.end()) return;
+    if (empresa) consulta.params().set("CODIGO_EMPRESA", *empresa);
+    consulta.readAhead(conn);
 }
 
 QString Campo(const db::Dataset& consulta, size_t linha, const QString& campo,
@@ -78,7 +92,7 @@ ResultadoArquivo EscreveArquivoDeLinhas(const db::Connection& conn, UserInteract
     try {
         AbreConsulta(conn, consulta, descricao.empresa);
         CriaPasta(pasta);
-        arquivo.criaDatado(pasta, descricao.base, DataHoraServidor(conn).date(), formato);
+        arquivo.criaDatado(pasta, descricao.base, DataDosArquivos(conn, conjunto), formato);
         resultado.caminho = arquivo.caminho();
         const auto total = static_cast<long long>(consulta.rowCount());
         IniciaProgresso(ui, total, resultado.caminho);
@@ -137,3 +151,14 @@ void EscreveRegistroCliente(ArquivoTextoRemessa& arquivo, const db::Dataset& con
 }
 
 } // namespace zepra::remessa::detalhe
+
+namespace zepra::remessa {
+
+void ConsultasRemessa::AntecipaGeracao(const db::Connection& conn, int empresa, bool produtos) {
+    detalhe::AntecipaConsulta(conn, qryRemessaCliente, empresa);
+    if (produtos) detalhe::AntecipaConsulta(conn, qryRemessaProduto, empresa);
+    detalhe::AntecipaConsulta(conn, qryRemessaPedido, empresa);
+    detalhe::AntecipaConsulta(conn, qryRemessaItensPedidos, empresa);
+}
+
+} // namespace zepra::remessa

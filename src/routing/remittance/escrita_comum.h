@@ -34,6 +34,13 @@ void OcultaProgresso(UserInteraction& ui);
 
 /// Closes the query, binds the company when one is given, opens it.
 void AbreConsulta(const db::Connection& conn, db::Dataset& consulta, std::optional<int> empresa);
+/// Binds the company as AbreConsulta will and queues the query on the connection's read-ahead,
+/// so the server runs it while the step before converts and writes. A query bound per order
+/// is left alone: it runs once for each.
+void AntecipaConsulta(const db::Connection& conn, db::Dataset& consulta, std::optional<int> empresa);
+
+/// The date of the writers' dated names: the set's when it has one, else the server's day.
+QDate DataDosArquivos(const db::Connection& conn, const ConjuntoArquivos* conjunto);
 
 /// A field of a query row as text (what the ERP's AsString gives).
 QString Campo(const db::Dataset& consulta, size_t linha, const QString& campo,

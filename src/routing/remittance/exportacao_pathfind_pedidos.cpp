@@ -51,8 +51,8 @@ ResultadoArquivo ExportaPedidosPathFind(const db::Connection& conn, UserInteract
     try {
         detalhe::AbreConsulta(conn, pedidos, empresa);
         CriaPasta(pasta);
-        arquivo.criaDatado(pasta, QStringLiteral("REMESSA_PEDIDO"), DataHoraServidor(conn).date(),
-                           formato);
+        arquivo.criaDatado(pasta, QStringLiteral("REMESSA_PEDIDO"),
+                           detalhe::DataDosArquivos(conn, conjunto), formato);
         resultado.caminho = arquivo.caminho();
         const auto total = static_cast<long long>(pedidos.rowCount());
         detalhe::IniciaProgresso(ui, total, resultado.caminho);

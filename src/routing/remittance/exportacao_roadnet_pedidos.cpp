@@ -27,7 +27,7 @@ ResultadoArquivo ExportaPedidosRoadnet(const db::Connection& conn, UserInteracti
     try {
         detalhe::AbreConsulta(conn, pedidos, empresa);
         CriaPasta(pasta);
-        const QDate hoje = DataHoraServidor(conn).date();
+        const QDate hoje = detalhe::DataDosArquivos(conn, conjunto);
         arquivoPedidos.criaDatado(pasta, QStringLiteral("Pedido"), hoje, formato);
         resultado.caminho = arquivoPedidos.caminho();
         arquivoItens.criaDatado(pasta, QStringLiteral("Produto"), hoje, formato);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace zepra::remessa {
@@ -75,8 +76,14 @@ public:
     const std::vector<ArquivoPendente>& arquivos() const noexcept { return arquivos_; }
     bool vazio() const noexcept { return arquivos_.empty(); }
 
+    /// The day every dated name of the set carries, read once: a generation that runs past
+    /// midnight still names its files alike.
+    void defineData(const QDate& data) { data_ = data; }
+    const std::optional<QDate>& data() const noexcept { return data_; }
+
 private:
     std::vector<ArquivoPendente> arquivos_;
+    std::optional<QDate> data_;
 };
 
 } // namespace zepra::remessa

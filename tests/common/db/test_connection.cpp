@@ -8,6 +8,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <vector>
 
 using namespace zepra;
 using db::Connection;
@@ -179,4 +184,116 @@ TEST_F(ConnectionTest, SavepointKeepsTheTransactionAliveAfterAFailure) {
     conn.execute("INSERT INTO t_val (id) VALUES (15)");
     tx.commit();
     EXPECT_EQ(conn.queryValue("SELECT count(*) FROM t_val WHERE id IN (14, 15)").toInt(), 2);
+}
+
+// ---- read-ahead -------------------------------------------------------------------------
+
+namespace {
+
+// The server's clock when the statement ran, as microseconds since the epoch.
+constexpr char kQuando[] =
+    "SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint + 0 * :n AS quando, :n AS n";
+
+long long agoraNoServidor(const Connection& c) {
+    return c.queryValue("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").toLongLong();
+}
+
+} // namespace
+
+TEST_F(ConnectionTest, ReadAheadRunsEachQueuedStatementBeforeItIsAskedFor) {
+    conn.readAhead(kQuando, {{"n", 1}});
+    conn.readAhead(kQuando, {{"n", 2}});
+    conn.readAhead("SELECT count(*) FROM generate_series(1, :n)", {{"n", 5000}});
+    // between asking: work of our own, during which the server is not idle
+    QThread::msleep(150);
+    auto primeiro = conn.query(kQuando, {{"n", 1}});
+    QThread::msleep(150);
+    ASSERT_EQ(primeiro.rows.size(), 1u);
+    const long long pedidoSegundo = std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+    auto segundo = conn.query(kQuando, {{"n", 2}});
+    EXPECT_EQ(primeiro.rows[0][1].toInt(), 1);
+    EXPECT_EQ(segundo.rows[0][1].toInt(), 2);
+    // the second ran as soon as the first was taken, not when asked 150 ms later
+    EXPECT_LT(segundo.rows[0][0].toLongLong(), pedidoSegundo - 100000);
+    EXPECT_GE(segundo.rows[0][0].toLongLong(), primeiro.rows[0][0].toLongLong());
+    EXPECT_EQ(conn.queryValue("SELECT count(*) FROM generate_series(1, :n)", {{"n", 5000}}).toInt(), 5000);
+    EXPECT_EQ(conn.readAheadCounts().taken, 3);
+    EXPECT_EQ(conn.readAheadCounts().discarded, 0);
+}
+
+TEST_F(ConnectionTest, ReadAheadAnswerIsNeverTakenByAnotherStatementOrAfterAWrite) {
+    conn.execute("INSERT INTO t_val (id) VALUES (1)");
+    struct Caso {
+        const char* nome;
+        std::function<void()> entre;  // what runs between the read-ahead and its own run
+        int esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"other values", [&] { EXPECT_EQ(conn.queryValue("SELECT count(*) + :k FROM t_val", {{"k", 100}}).toInt(), 101); }, 1},
+        {"a write", [&] { conn.execute("INSERT INTO t_val (id) VALUES (2)"); }, 2},
+        {"a script", [&] { conn.executeScript("DELETE FROM t_val WHERE id = 2"); }, 1},
+    };
+    long descartadas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn.readAhead("SELECT count(*) + :k FROM t_val", {{"k", 0}});
+        c.entre();
+        EXPECT_EQ(conn.readAheadCounts().discarded, ++descartadas);
+        EXPECT_EQ(conn.queryValue("SELECT count(*) + :k FROM t_val", {{"k", 0}}).toInt(), c.esperado);
+    }
+    // a discarded answer takes the rest of its queue with it: nothing arrives out of order
+    conn.readAhead("SELECT 1 + :k", {{"k", 0}});
+    conn.readAhead("SELECT 2 + :k", {{"k", 0}});
+    EXPECT_EQ(conn.queryValue("SELECT 3 + :k", {{"k", 0}}).toInt(), 3);
+    EXPECT_EQ(conn.queryValue("SELECT 2 + :k", {{"k", 0}}).toInt(), 2);
+    EXPECT_EQ(conn.readAheadCounts().taken, 0);
+}
+
+TEST_F(ConnectionTest, ReadAheadFailureReachesItsOwnRunOrTheNextStatementInATransaction) {
+    conn.readAhead("SELECT 1 / :z", {{"z", 0}});
+    conn.readAhead("SELECT 7 + :z", {{"z", 0}});
+    try {
+        conn.queryValue("SELECT 1 / :z", {{"z", 0}});
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "22012");
+    }
+    EXPECT_EQ(conn.queryValue("SELECT 7 + :z", {{"z", 0}}).toInt(), 7);
+
+    // not an aborted transaction with no reason: the division is what the user is told
+    db::Transaction tx(conn);
+    conn.readAhead("SELECT 1 / :z", {{"z", 0}});
+    try {
+        conn.execute("INSERT INTO t_val (id) VALUES (3)");
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "22012") << e.what();
+    }
+}
+
+TEST_F(ConnectionTest, ReadAheadLeavesTransactionsAndTheHostsConnectionAsTheyWere) {
+    conn.readAhead("SELECT pg_sleep(0.05) IS NULL AND :x", {{"x", true}});
+    EXPECT_FALSE(conn.inTransaction());  // a statement with the server is not a transaction
+    {
+        db::Transaction tx(conn);
+        EXPECT_TRUE(tx.owner());
+        conn.execute("INSERT INTO t_val (id) VALUES (20)");
+    }
+    EXPECT_EQ(conn.queryValue("SELECT count(*) FROM t_val WHERE id = 20").toInt(), 0);
+
+    PGconn* host = PQconnectdb(test::conninfo().c_str());
+    ASSERT_EQ(PQstatus(host), CONNECTION_OK) << PQerrorMessage(host);
+    {
+        Connection adopted = Connection::adopt(host);
+        db::ReadAheadScope escopo(adopted);
+        adopted.readAhead("SELECT pg_sleep(0.05) IS NULL AND :x", {{"x", true}});
+        adopted.readAhead("SELECT :x", {{"x", true}});
+    }
+    PGresult* r = PQexec(host, "SELECT 1");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(host);
+    PQclear(r);
+    EXPECT_EQ(PQgetResult(host), nullptr);
+    PQfinish(host);
 }

@@ -89,6 +89,7 @@ struct CasoLayout {
     std::vector<const char*> prefixos;  // file names of the folder, in name order
     int indicePedidos;                  // which of them is the order file
     bool nomeCompleto;                  // NOME_ARQUIVO is the full path (else the bare name)
+    long lidasAntes;                    // writers' queries the server ran before they were asked for
 };
 
 class LayoutGeracao : public Geracao, public ::testing::WithParamInterface<CasoLayout> {};
@@ -99,9 +100,13 @@ TEST_P(LayoutGeracao, EscreveOsArquivosEMarcaOsPedidosEscritos) {
     auto j = janelaCom(PaginaPedidos::Pendentes, {1001, 1002});
     ui.confirmAnswers = {true};
     TGeracaoRemessa g(*j);
+    const auto antes = j->Conexao().readAheadCounts();
     g.B_GerarClick();
 
     ASSERT_FALSE(g.Resultado().interrompida) << g.Resultado().erro.toStdString();
+    // every query read ahead was the one its writer asked for next: none run twice
+    EXPECT_EQ(j->Conexao().readAheadCounts().taken - antes.taken, caso.lidasAntes);
+    EXPECT_EQ(j->Conexao().readAheadCounts().discarded, antes.discarded);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0], TGeracaoRemessa::MsgConfirmaPendentes);
     EXPECT_TRUE(ui.messagesOf(MessageKind::Error).empty());
@@ -141,12 +146,12 @@ TEST_P(LayoutGeracao, EscreveOsArquivosEMarcaOsPedidosEscritos) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutGeracao,
     ::testing::Values(
-        CasoLayout{"Roteirizador", 1, {"CLI", "PED"}, 1, false},
-        CasoLayout{"Visilog", 2, {"CLI", "PED"}, 1, false},
-        CasoLayout{"Pathfind", 3, {"REMESSA_CLIENTE", "REMESSA_PEDIDO", "REMESSA_PRODUTO"}, 1, true},
-        CasoLayout{"Roadnet", 5, {"Pedido", "Produto", "REMESSA_CLIENTE"}, 0, true},
+        CasoLayout{"Roteirizador", 1, {"CLI", "PED"}, 1, false, 0},
+        CasoLayout{"Visilog", 2, {"CLI", "PED"}, 1, false, 0},
+        CasoLayout{"Pathfind", 3, {"REMESSA_CLIENTE", "REMESSA_PEDIDO", "REMESSA_PRODUTO"}, 1, true, 4},
+        CasoLayout{"Roadnet", 5, {"Pedido", "Produto", "REMESSA_CLIENTE"}, 0, true, 3},
         CasoLayout{"OutroValorComoPathfind", 7,
-                   {"REMESSA_CLIENTE", "REMESSA_PEDIDO", "REMESSA_PRODUTO"}, 1, true}),
+                   {"REMESSA_CLIENTE", "REMESSA_PEDIDO", "REMESSA_PRODUTO"}, 1, true, 4}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Geracao, VisilogSoMandaClientesNovosOuPendentes) {
