@@ -11,6 +11,7 @@
 #include "common/db/transaction.h"
 #include "common/forms/excecao.h"
 #include "common/grid/grid.h"
+#include "common/linhas_json.h"
 #include "common/u_zepra.h"
 #include "registry/consulta_cliente_sefaz_multi_selecao.h"
 
@@ -600,41 +601,39 @@ int TGeracaoRemessa::CarregaPedidosSelecionados(db::Dataset& query) {
 
 template <class T>
 void TGeracaoRemessa::GravaPedidos(const ListaRemessa<T>& lista, const QString& nomeArquivo) {
-    QJsonArray linhas;
+    LinhasJson linhas;
     int ordem = 0;
     std::vector<long long> numeros;
+    numeros.reserve(lista.size());
     for (const auto& [chave, registro] : lista) {
-        QJsonObject o;
         const qlonglong n = Numero(NumeroPedido(registro), "número de pedido");
-        o.insert(QStringLiteral("ord"), ordem++);
-        o.insert(QStringLiteral("seq"), n);
-        o.insert(QStringLiteral("sit"), registro.FSituacaoPedido);
-        o.insert(QStringLiteral("sit_int"), registro.FSituacaoIntegracao);
-        linhas.append(o);
+        linhas.linha()
+            .numero(QLatin1StringView("ord"), ordem++)
+            .numero(QLatin1StringView("seq"), n)
+            .texto(QLatin1StringView("sit"), registro.FSituacaoPedido)
+            .texto(QLatin1StringView("sit_int"), registro.FSituacaoIntegracao);
         numeros.push_back(n);
     }
-    if (linhas.isEmpty()) return;
+    if (linhas.vazia()) return;
     janela_.Conexao().execute(kAtualizaPedidoIntegracao,
-                              {{"LISTA", Json(linhas)}, {"NOME_ARQUIVO", nomeArquivo}});
-    resultado_.pedidosMarcados += linhas.size();
+                              {{"LISTA", linhas.json()}, {"NOME_ARQUIVO", nomeArquivo}});
+    resultado_.pedidosMarcados += linhas.linhas();
     aRegistrar_.insert(aRegistrar_.end(), numeros.begin(), numeros.end());
 }
 
 void TGeracaoRemessa::GravaClientes(const ListaRemessa<TClienteRastreador>& lista,
                                     const QString& nomeArquivo) {
-    QJsonArray linhas;
+    LinhasJson linhas;
     int ordem = 0;
-    for (const auto& [chave, registro] : lista) {
-        QJsonObject o;
-        o.insert(QStringLiteral("ord"), ordem++);
-        o.insert(QStringLiteral("cod"), Numero(registro.FCNPJ, "código de cliente"));
-        o.insert(QStringLiteral("sit_int"), registro.FSituacaoIntegracao);
-        linhas.append(o);
-    }
-    if (linhas.isEmpty()) return;
+    for (const auto& [chave, registro] : lista)
+        linhas.linha()
+            .numero(QLatin1StringView("ord"), ordem++)
+            .numero(QLatin1StringView("cod"), Numero(registro.FCNPJ, "código de cliente"))
+            .texto(QLatin1StringView("sit_int"), registro.FSituacaoIntegracao);
+    if (linhas.vazia()) return;
     janela_.Conexao().execute(kAtualizaClienteIntegracao,
-                              {{"LISTA", Json(linhas)}, {"NOME_ARQUIVO", nomeArquivo}});
-    resultado_.clientesMarcados += linhas.size();
+                              {{"LISTA", linhas.json()}, {"NOME_ARQUIVO", nomeArquivo}});
+    resultado_.clientesMarcados += linhas.linhas();
 }
 
 template <class T>
