@@ -250,14 +250,6 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 Connection::~Connection() { close(); }
 
-void Connection::close() {
-    dropReadAhead();  // an adopted connection goes back with nothing pending
-    ahead_.reset();
-    if (conn_ && owned_) PQfinish(conn_);
-    conn_ = nullptr;
-    owned_ = false;
-}
-
 void Connection::requireOpen() const {
     if (!conn_) throw ConnectionError("sem conexão com o banco de dados", "08003");
 }
@@ -388,6 +380,16 @@ void Connection::dropReadAhead() const noexcept {
 }
 
 ReadAheadScope::~ReadAheadScope() { conn_.dropReadAhead(); }
+
+void Connection::close() {
+    // an adopted connection goes back with nothing pending; ours is simply closed
+    if (conn_ && !owned_) dropReadAhead();
+    if (ahead_) ahead_->clearAnswer();
+    ahead_.reset();
+    if (conn_ && owned_) PQfinish(conn_);
+    conn_ = nullptr;
+    owned_ = false;
+}
 
 PGresult* Connection::run(const std::string& sql, const Params& params) const {
     requireOpen();

@@ -39,9 +39,18 @@ void AbreConsulta(const db::Connection& conn, db::Dataset& consulta, std::option
     consulta.open(conn);
 }
 
-void AntecipaConsulta(const db::Connection& conn, db::Dataset& consulta, std::optional<int> empresa) {
+namespace {
+
+// The per-order item query binds the order; the one for every listed order does not.
+bool PorPedido(const db::Dataset& consulta) {
     const auto nomes = db::translateNamedParams(consulta.sql()).names;
-    if (std::find(nomes.begin(), nomes.end(), "SEQUENCIAL_PEDIDO") != nomes.end()) return;
+    return std::find(nomes.begin(), nomes.end(), "SEQUENCIAL_PEDIDO") != nomes.end();
+}
+
+} // namespace
+
+void AntecipaConsulta(const db::Connection& conn, db::Dataset& consulta, std::optional<int> empresa) {
+    if (PorPedido(consulta)) return;
     if (empresa) consulta.params().set("CODIGO_EMPRESA", *empresa);
     consulta.readAhead(conn);
 }
@@ -52,10 +61,7 @@ QString Campo(const db::Dataset& consulta, size_t linha, const QString& campo,
 }
 
 ItensPorPedido::ItensPorPedido(const db::Connection& conn, db::Dataset& itens, int empresa)
-    : conn_(conn), itens_(itens), empresa_(empresa) {
-    const auto nomes = db::translateNamedParams(itens.sql()).names;
-    porPedido_ = std::find(nomes.begin(), nomes.end(), "SEQUENCIAL_PEDIDO") != nomes.end();
-}
+    : conn_(conn), itens_(itens), empresa_(empresa), porPedido_(PorPedido(itens)) {}
 
 std::pair<size_t, size_t> ItensPorPedido::itensDe(qlonglong pedido) {
     if (porPedido_) {
