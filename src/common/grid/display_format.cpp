@@ -324,10 +324,13 @@ QString nome(const std::array<const char*, N>& nomes, int n) {
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
 
+// Only a year takes its whole run; every other letter takes at most five and tells runs apart
+// up to five, so counting stops there (a long run is otherwise counted again at each step).
 qsizetype runLength(QStringView mask, qsizetype i) {
     const QChar c = mask[i].toLower();
+    const qsizetype limite = c == u'y' ? mask.size() : 5;
     qsizetype n = 1;
-    while (i + n < mask.size() && mask[i + n].toLower() == c) ++n;
+    while (n < limite && i + n < mask.size() && mask[i + n].toLower() == c) ++n;
     return n;
 }
 

@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"c_token_midnight", "c", QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                "05/03/2024"},
                       DateCase{"milliseconds", "ss.zzz", kMoment, "09.045"},
+                      // a run longer than its token is read as one token after another; only a
+                      // year takes the whole run
+                      DateCase{"long_runs", "dddddddddddd|mmmmmm|yyyyyyy|hhhhh|zzzzzz", kMoment,
+                               "05/03/202405/03/202405|março03|2024|141414|045045"},
                       // a date the database holds beyond what is read (infinity, BC): no
                       // names, the numbers as zeros
                       DateCase{"invalid_date_has_no_names", "dddd|ddd|mmmm|mmm|dd/mm/yyyy",
@@ -163,6 +167,7 @@ TEST(ExcelDateFormat, DelphiMasksToExcel) {
     EXPECT_EQ(excelDateFormat(u"dd/mm/yyyy hh:nn:ss"), "dd/mm/yyyy hh:mm:ss");
     EXPECT_EQ(excelDateFormat(u"hh:mm"), "hh:mm");
     EXPECT_EQ(excelDateFormat(u"'dia' d"), "\"dia\" d");
+    EXPECT_EQ(excelDateFormat(u"dddddddddddd mmmmmm yyyyyyy hhh"), "dd/mm/yyyydd/mm/yyyydd mmmmmm yyyy hhh");
 }
 
 } // namespace
