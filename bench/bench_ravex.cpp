@@ -8,6 +8,7 @@
 //   bench_ravex [--db NAME] [--latencia MS]
 #include "bench_util.h"
 #include "conta_comandos.h"
+#include "rodada_ravex.h"
 
 #include "common/interaction.h"
 #include "common/u_zepra.h"
@@ -44,14 +45,6 @@ double Segundos(const std::function<void()>& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-struct Medida {
-    double segundos = 0;
-    long chamadas = 0;
-    long logins = 0;
-    long comandos = 0;
-    bool erro = false;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,10 +63,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
 
     fakes::FakeRavex ravex;
-    ravex.inicia(0);
-    conn.execute("BEGIN");
-    conn.execute("UPDATE zepra_mat.integracao_api SET url = :u, token = NULL WHERE id_integracao_api = 3",
-                 {{"u", QStringLiteral("http://127.0.0.1:%1").arg(ravex.porta())}});
+    bench::ligaAoFake(conn, ravex);
 
     // 10,000 pending orders of company 4, routed by the fake in 100 routes of 100
     conn.execute(
@@ -103,14 +93,10 @@ int main(int argc, char** argv) {
 
     const QString ponteiro = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toString("dd/MM/yyyy HH:mm:ss");
     auto rodadaRotas = [&](int ms) {
-        Medida m;
-        conn.execute("SAVEPOINT rodada");
+        bench::Medida m;
+        bench::abreRodada(conn, ravex, ms);
         conn.execute("UPDATE zepra_mat.integracao_recurso SET ponteiro_integracao = :p WHERE id_integracao_recurso = 310",
                      {{"p", ponteiro}});
-        conn.execute("UPDATE zepra_mat.integracao_api SET token = NULL WHERE id_integracao_api = 3");
-        ravex.expiraTokens();
-        ravex.defineLatencia(ms);
-        ravex.zeraRegistro();
         ScriptedInteraction ui;
         bench::ContaComandos conta(conn.handle(), temp.filePath("trace_rotas.txt"));
         m.segundos = Segundos([&] {
@@ -121,22 +107,16 @@ int main(int argc, char** argv) {
             m.erro = j.HouveErro();
         });
         m.comandos = conta.Para();
-        m.chamadas = ravex.total();
-        m.logins = ravex.logins();
         const long long ligados = conn.queryValue(
             "SELECT COUNT(*) FROM zepra_ven.pedido WHERE sequencial_pedido > 9000000 AND sequencial_romaneio IS NOT NULL")
                                       .toLongLong();
         if (ligados != kRotas * kPedidosPorRota) m.erro = true;
-        conn.execute("ROLLBACK TO SAVEPOINT rodada");
+        bench::fechaRodada(conn, ravex, m);
         return m;
     };
     auto rodadaVeiculos = [&](int ms) {
-        Medida m;
-        conn.execute("SAVEPOINT rodada");
-        conn.execute("UPDATE zepra_mat.integracao_api SET token = NULL WHERE id_integracao_api = 3");
-        ravex.expiraTokens();
-        ravex.defineLatencia(ms);
-        ravex.zeraRegistro();
+        bench::Medida m;
+        bench::abreRodada(conn, ravex, ms);
         ScriptedInteraction ui;
         bench::ContaComandos conta(conn.handle(), temp.filePath("trace_veiculos.txt"));
         m.segundos = Segundos([&] {
@@ -150,9 +130,7 @@ int main(int argc, char** argv) {
             m.erro = j.HouveErro();
         });
         m.comandos = conta.Para();
-        m.chamadas = ravex.total();
-        m.logins = ravex.logins();
-        conn.execute("ROLLBACK TO SAVEPOINT rodada");
+        bench::fechaRodada(conn, ravex, m);
         return m;
     };
 
@@ -160,7 +138,7 @@ int main(int argc, char** argv) {
     const std::vector<int> w = {34, 12, 9, 8, 8, 16, 6};
     bench::printRow({"operação", "latência", "tempo (s)", "logins", "HTTP", "comandos/item", "erro"}, w);
     for (int ms : {0, latencia}) {
-        const Medida r = rodadaRotas(ms);
+        const bench::Medida r = rodadaRotas(ms);
         bench::printRow({"100 rotas x 100 pedidos", std::to_string(ms) + " ms", QString::number(r.segundos, 'f', 2).toStdString(),
                          std::to_string(r.logins), std::to_string(r.chamadas),
                          QString::number(double(r.comandos) / (kRotas * kPedidosPorRota), 'f', 3).toStdString() + " /pedido",
@@ -168,7 +146,7 @@ int main(int argc, char** argv) {
                         w);
     }
     for (int ms : {0, latencia}) {
-        const Medida r = rodadaVeiculos(ms);
+        const bench::Medida r = rodadaVeiculos(ms);
         bench::printRow({"1.000 veículos numa janela", std::to_string(ms) + " ms",
                          QString::number(r.segundos, 'f', 2).toStdString(), std::to_string(r.logins),
                          std::to_string(r.chamadas),

@@ -7,6 +7,7 @@
 // in one transaction that is rolled back: the database keeps its demo data.
 #include "bench_util.h"
 #include "conta_comandos.h"
+#include "rodada_ravex.h"
 
 #include "common/interaction.h"
 #include "fakes/fake_ravex.h"
@@ -27,14 +28,6 @@ namespace {
 constexpr int kPedidos = 200;       // one invoice each
 constexpr int kItensPorNota = 10;
 constexpr int kRomaneio = 9042;
-
-struct Medida {
-    double segundos = 0;
-    long chamadas = 0;
-    long logins = 0;
-    long comandos = 0;
-    bool erro = false;
-};
 
 /// The manifest: a copy of the demo's manifest 42 (company 4, vehicle and driver on Ravex)
 /// with 200 copies of its order 40023, each with an authorised invoice of 10 items.
@@ -95,10 +88,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
 
     fakes::FakeRavex ravex;
-    ravex.inicia(0);
-    conn.execute("BEGIN");
-    conn.execute("UPDATE zepra_mat.integracao_api SET url = :u, token = NULL WHERE id_integracao_api = 3",
-                 {{"u", QStringLiteral("http://127.0.0.1:%1").arg(ravex.porta())}});
+    bench::ligaAoFake(conn, ravex);
     CriaRomaneio(conn);
     const long itens = conn.queryValue("SELECT COUNT(*) FROM zepra_nfe.item_nota WHERE id_nota_fiscal > 9100000")
                            .toLongLong();
@@ -107,13 +97,9 @@ int main(int argc, char** argv) {
     const long esperadas = 3 + 2L * kPedidos + kPedidos + long(kPedidos) * kItensPorNota;
 
     auto rodada = [&](int ms) {
-        Medida m;
-        conn.execute("SAVEPOINT rodada");
-        conn.execute("UPDATE zepra_mat.integracao_api SET token = NULL WHERE id_integracao_api = 3");
+        bench::Medida m;
+        bench::abreRodada(conn, ravex, ms);
         ravex.limpaScripts();
-        ravex.expiraTokens();
-        ravex.defineLatencia(ms);
-        ravex.zeraRegistro();
         ScriptedInteraction ui;
         bench::ContaComandos conta(conn.handle(), temp.filePath("trace_viagem.txt"));
         const auto t0 = std::chrono::steady_clock::now();
@@ -127,14 +113,12 @@ int main(int argc, char** argv) {
         }
         m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         m.comandos = conta.Para();
-        m.chamadas = ravex.total();
-        m.logins = ravex.logins();
         const long guardados =
             conn.queryValue("SELECT COUNT(id_integracao_monitoramento) FROM zepra_nfe.item_nota"
                             " WHERE id_nota_fiscal > 9100000")
                 .toLongLong();
         if (guardados != itens) m.erro = true;
-        conn.execute("ROLLBACK TO SAVEPOINT rodada");
+        bench::fechaRodada(conn, ravex, m);
         return m;
     };
 
@@ -144,7 +128,7 @@ int main(int argc, char** argv) {
     const std::vector<int> w = {10, 10, 8, 10, 10, 16, 6};
     bench::printRow({"latência", "tempo (s)", "logins", "HTTP", "esperadas", "comandos/nota", "erro"}, w);
     for (int ms : {0, latencia}) {
-        const Medida r = rodada(ms);
+        const bench::Medida r = rodada(ms);
         bench::printRow({std::to_string(ms) + " ms", QString::number(r.segundos, 'f', 2).toStdString(),
                          std::to_string(r.logins), std::to_string(r.chamadas), std::to_string(esperadas),
                          QString::number(double(r.comandos) / kPedidos, 'f', 1).toStdString(), r.erro ? "sim" : "não"},

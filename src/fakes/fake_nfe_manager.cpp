@@ -128,47 +128,15 @@ RespostaFake FakeNfeManager::respostaPadrao(const std::string& cnpj, const std::
 }
 
 int FakeNfeManager::inicia(int porta) {
-    para();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = false;
-    }
-    servidor_ = std::make_unique<httplib::Server>();
-    configuraRotas();
-    if (porta == 0) {
-        porta_ = servidor_->bind_to_any_port("127.0.0.1");
-        if (porta_ <= 0) throw std::runtime_error("fake NF-e: nenhuma porta livre em 127.0.0.1");
-    } else {
-        if (!servidor_->bind_to_port("127.0.0.1", porta))
-            throw std::runtime_error("fake NF-e: a porta " + std::to_string(porta) +
-                                     " de 127.0.0.1 está ocupada");
-        porta_ = porta;
-    }
-    // the socket already listens: a request sent now waits in the backlog
-    thread_ = std::thread([s = servidor_.get()] { s->listen_after_bind(); });
-    // stop() is ignored until the accept loop runs; wait for it so a quick para() cannot hang
-    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto servidor = std::make_unique<httplib::Server>();
+    configuraRotas(*servidor);
+    porta_ = local_.inicia(std::move(servidor), porta, "fake NF-e");
     return porta_;
 }
 
-void FakeNfeManager::para() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = true;
-    }
-    parado_.notify_all();
-    if (servidor_) servidor_->stop();
-    if (thread_.joinable()) thread_.join();
-    servidor_.reset();
-}
+void FakeNfeManager::para() { local_.para(); }
 
-void FakeNfeManager::espera(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    parado_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return parando_; });
-}
-
-void FakeNfeManager::configuraRotas() {
-    auto& s = *servidor_;
+void FakeNfeManager::configuraRotas(httplib::Server& s) {
     s.Get(Caminho, [this](const httplib::Request& req, httplib::Response& res) {
         RequisicaoRecebida r;
         r.metodo = req.method;
@@ -220,7 +188,7 @@ void FakeNfeManager::configuraRotas() {
                                ? it->second
                                : respostaPadrao(parametro("CNPJConsCad"), parametro("UF"));
             }
-            if (resposta.atrasoMs > 0) espera(resposta.atrasoMs);
+            if (resposta.atrasoMs > 0) local_.espera(resposta.atrasoMs);
             res.status = resposta.status;
             res.set_content(resposta.corpo, resposta.tipo.c_str());
         }

@@ -5,13 +5,11 @@
 // whatever a test sets, and counts every request it receives.
 #include "respostas_cadastro.h"
 #include "servidor_gravador.h"
+#include "servidor_local.h"
 
-#include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -83,19 +81,15 @@ public:
 
 private:
     Configuracao config_;
-    std::unique_ptr<httplib::Server> servidor_;
-    std::thread thread_;
     int porta_ = 0;
 
     mutable std::mutex mutex_;
-    std::condition_variable parado_;
-    bool parando_ = false;
     std::map<std::string, RespostaFake> respostas_;
     std::vector<RequisicaoRecebida> recebidas_;
+    ServidorLocal local_;  ///< last: stops answering before the rest goes
 
-    void configuraRotas();
+    void configuraRotas(httplib::Server& s);
     void registra(const RequisicaoRecebida& r);
-    void espera(int ms);
 };
 
 } // namespace zepra::fakes

@@ -164,11 +164,7 @@ std::string ServidorGravador::endereco() const {
 }
 
 int ServidorGravador::inicia(int porta) {
-    para();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = false;
-    }
+    std::unique_ptr<httplib::Server> servidor;
     if (tls_) {
         std::unique_ptr<BIO, Libera> bc(BIO_new_mem_buf(tls_->certificadoPem.data(),
                                                         static_cast<int>(tls_->certificadoPem.size())));
@@ -177,9 +173,9 @@ int ServidorGravador::inicia(int porta) {
         std::unique_ptr<X509, Libera> cert(PEM_read_bio_X509(bc.get(), nullptr, nullptr, nullptr));
         std::unique_ptr<EVP_PKEY, Libera> chave(PEM_read_bio_PrivateKey(bk.get(), nullptr, nullptr, nullptr));
         if (!cert || !chave) throw std::runtime_error("servidor fake: certificado inválido");
-        servidor_ = std::make_unique<httplib::SSLServer>(cert.get(), chave.get());
+        servidor = std::make_unique<httplib::SSLServer>(cert.get(), chave.get());
     } else {
-        servidor_ = std::make_unique<httplib::Server>();
+        servidor = std::make_unique<httplib::Server>();
     }
 
     auto atendimento = [this](const httplib::Request& req, httplib::Response& res) {
@@ -194,7 +190,7 @@ int ServidorGravador::inicia(int porta) {
                 r.cabecalhos.emplace_back(nome, valor);
         r.corpo = req.body;
         const RespostaFake resposta = atende(r);
-        if (resposta.atrasoMs > 0) espera(resposta.atrasoMs);
+        if (resposta.atrasoMs > 0) local_.espera(resposta.atrasoMs);
         res.status = resposta.status;
         for (const auto& [nome, valor] : resposta.cabecalhos) res.set_header(nome, valor);
         if (resposta.emPartes) {
@@ -212,44 +208,18 @@ int ServidorGravador::inicia(int porta) {
             res.set_content(resposta.corpo, resposta.tipo.c_str());
         }
     };
-    auto& s = *servidor_;
+    auto& s = *servidor;
     s.Get(".*", atendimento);
     s.Post(".*", atendimento);
     s.Put(".*", atendimento);
     s.Patch(".*", atendimento);
     s.Delete(".*", atendimento);
     s.Options(".*", atendimento);
-
-    if (porta == 0) {
-        porta_ = s.bind_to_any_port("127.0.0.1");
-        if (porta_ <= 0) throw std::runtime_error("servidor fake: nenhuma porta livre em 127.0.0.1");
-    } else {
-        if (!s.bind_to_port("127.0.0.1", porta))
-            throw std::runtime_error("servidor fake: a porta " + std::to_string(porta) +
-                                     " de 127.0.0.1 está ocupada");
-        porta_ = porta;
-    }
-    thread_ = std::thread([srv = servidor_.get()] { srv->listen_after_bind(); });
-    // stop() is ignored until the accept loop runs; wait for it so a quick para() cannot hang
-    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    porta_ = local_.inicia(std::move(servidor), porta, "servidor fake");
     return porta_;
 }
 
-void ServidorGravador::para() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        parando_ = true;
-    }
-    parado_.notify_all();
-    if (servidor_) servidor_->stop();
-    if (thread_.joinable()) thread_.join();
-    servidor_.reset();
-}
-
-void ServidorGravador::espera(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    parado_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return parando_; });
-}
+void ServidorGravador::para() { local_.para(); }
 
 ServidorGravador::Roteiro& ServidorGravador::roteiro(const std::string& metodo, const std::string& caminho) {
     for (auto& r : roteiros_)

@@ -10,22 +10,17 @@
 //   s.enfileira("GET", "/api/rotas*", {500, "falhou"}); // the next matching call only
 //   ... client calls s.endereco() + "/api/login" ...
 //   EXPECT_EQ(s.ultima().corpo, "...");
-#include <condition_variable>
+#include "servidor_local.h"
+
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace zepra::fakes {
 
@@ -123,20 +118,16 @@ private:
     };
 
     std::optional<CertificadoTeste> tls_;
-    std::unique_ptr<httplib::Server> servidor_;
-    std::thread thread_;
     int porta_ = 0;
 
     mutable std::mutex mutex_;
-    std::condition_variable parado_;
-    bool parando_ = false;
     std::vector<Roteiro> roteiros_;
     std::vector<RequisicaoGravada> diario_;
     unsigned long geracao_ = 0;  ///< bumped by zera(), so an answer in flight finds its entry gone
+    ServidorLocal local_;        ///< last: stops answering before the rest goes
 
     Roteiro& roteiro(const std::string& metodo, const std::string& caminho);
     RespostaFake atende(RequisicaoGravada& r);
-    void espera(int ms);
 };
 
 /// An answer of the platforms' JSON APIs.
