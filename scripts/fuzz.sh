@@ -5,8 +5,9 @@
 # input that caused it in build-fuzz/falhas/.
 #   scripts/fuzz.sh [SEGUNDOS] [ALVO...]     (default: 60 seconds per target, every target)
 # EXECUCOES=N stops each target after N inputs instead (SEGUNDOS still bounds it); TAMANHO_MAXIMO
-# bounds the inputs the fuzzer makes (bytes, default 1 MB). Each run's executions and seconds
-# are added to build-fuzz/resumo.txt.
+# bounds the inputs the fuzzer makes (bytes, default 1 MB). PROCESSOS=N runs each target as one
+# run of libFuzzer's fork mode with N worker processes (a long run on several cores). Each run's
+# executions and seconds are added to build-fuzz/resumo.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 segundos="${1:-60}"
@@ -37,6 +38,8 @@ escolhidos=("$@")
 [ ${#escolhidos[@]} -eq 0 ] && mapfile -t escolhidos < <(printf '%s\n' "${!ALVOS[@]}" | sort)
 limite=()
 [ -n "${EXECUCOES:-}" ] && limite=(-runs="$EXECUCOES")
+processos=()
+[ -n "${PROCESSOS:-}" ] && processos=(-fork="$PROCESSOS")
 mkdir -p build-fuzz/falhas
 falhou=0
 for alvo in "${escolhidos[@]}"; do
@@ -51,7 +54,7 @@ for alvo in "${escolhidos[@]}"; do
     if [ -d "$s" ]; then cp -n "$s"/* "$corpus"/ 2>/dev/null || true; else cp -n "$s" "$corpus"/ 2>/dev/null || true; fi
   done
   echo "== $alvo: até $segundos s${EXECUCOES:+ ou $EXECUCOES execuções}" >&2
-  if ! "build-fuzz/$alvo" -max_total_time="$segundos" "${limite[@]}" -max_len="${TAMANHO_MAXIMO:-1048576}" -timeout=10 \
+  if ! "build-fuzz/$alvo" -max_total_time="$segundos" "${limite[@]}" "${processos[@]}" -max_len="${TAMANHO_MAXIMO:-1048576}" -timeout=10 \
        -rss_limit_mb=2048 -artifact_prefix="build-fuzz/falhas/$alvo-" "$corpus" 2> "build-fuzz/$alvo.log"; then
     # the sanitizer's or the target's report, for a log that is all one sees (CI)
     grep -v -E '^#[0-9]+|^(INFO|MS):' "build-fuzz/$alvo.log" | tail -n 40 >&2 || true
@@ -59,7 +62,14 @@ for alvo in "${escolhidos[@]}"; do
     echo "$(date -u +%FT%TZ) $alvo FALHOU" >> build-fuzz/resumo.txt
     falhou=1
   else
-    feito="$(grep -E '^Done [0-9]+ runs' "build-fuzz/$alvo.log" | tail -n 1)"
+    if [ -n "${PROCESSOS:-}" ]; then
+      # fork mode: the last status line counts the runs of every worker
+      execucoes="$(grep -oE '^#[0-9]+: cov:' "build-fuzz/$alvo.log" | tail -n 1 | tr -dc '0-9')"
+      tempo="$(grep -oE '^INFO: exiting: 0 time: [0-9]+s' "build-fuzz/$alvo.log" | tail -n 1 | grep -oE '[0-9]+s$' | tr -dc '0-9')"
+      feito="Done ${execucoes:-0} runs in ${tempo:-?} second(s) with $PROCESSOS processes"
+    else
+      feito="$(grep -E '^Done [0-9]+ runs' "build-fuzz/$alvo.log" | tail -n 1)"
+    fi
     echo "$alvo: $feito" >&2
     echo "$(date -u +%FT%TZ) $alvo $feito (entradas até ${TAMANHO_MAXIMO:-1048576} bytes)" >> build-fuzz/resumo.txt
   fi
