@@ -2,9 +2,6 @@
 
 #include <httplib.h>
 
-#include <chrono>
-#include <stdexcept>
-
 namespace zepra::fakes {
 namespace {
 
