@@ -194,10 +194,6 @@ namespace {
 constexpr char kQuando[] =
     "SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint + 0 * :n AS quando, :n AS n";
 
-long long agoraNoServidor(const Connection& c) {
-    return c.queryValue("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").toLongLong();
-}
-
 } // namespace
 
 TEST_F(ConnectionTest, ReadAheadRunsEachQueuedStatementBeforeItIsAskedFor) {

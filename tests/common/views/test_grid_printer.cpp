@@ -174,7 +174,9 @@ TEST_P(ImpressaoLarga, TodoTextoInteiroComPaginasNumeradas) {
         double largura = 0;
         for (size_t col : l.bands[b]) largura += l.widths[col];
         EXPECT_LE(largura, page.width() + 0.5) << "band " << b;
-        if (b > 0) EXPECT_EQ(l.bands[b].front(), 0u) << "band " << b;
+        if (b > 0) {
+            EXPECT_EQ(l.bands[b].front(), 0u) << "band " << b;
+        }
         for (size_t col : l.bands[b]) vezes[col] += (b > 0 && col == 0) ? 0 : 1;
     }
     for (int k = 0; k < c.colunas; ++k) EXPECT_EQ(vezes[static_cast<size_t>(k)], 1) << "column " << k;

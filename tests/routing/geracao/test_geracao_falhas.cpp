@@ -278,7 +278,9 @@ TEST_P(FalhaDeDisco, NenhumPedidoMarcadoNenhumArquivoFinal) {
     // the user was told: a writer's message, or the error that ended the click
     EXPECT_TRUE(!ui.messagesOf(MessageKind::Error).empty() || !ui.messagesOf(MessageKind::Warning).empty() ||
                 !g.Resultado().erro.isEmpty());
-    if (c.falha == Falha::SomenteLeitura) EXPECT_TRUE(nomes().isEmpty()) << nomes().join(' ').toStdString();
+    if (c.falha == Falha::SomenteLeitura) {
+        EXPECT_TRUE(nomes().isEmpty()) << nomes().join(' ').toStdString();
+    }
     ::chmod(QFile::encodeName(pasta).constData(), 0755);
 }
 
