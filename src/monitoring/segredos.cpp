@@ -14,18 +14,11 @@ const QString& NomesSecretos() {
     return n;
 }
 
-// A quoted value, possibly cut before its closing quote (a truncated answer).
-const QString& TextoEntreAspas() {
-    static const QString t =
-        QStringLiteral(R"("(?:[^"\\]++|\\.)*+(?:"|\\?\z)|'(?:[^'\\]++|\\.)*+(?:'|\\?\z))");
-    return t;
-}
-
-// "name": value, the name quoted as in JSON (whether or not the whole text parses).
+// "name": where a member with a secret's name starts its value, the name quoted as in JSON
+// (whether or not the whole text parses).
 const QRegularExpression& MembroCitado() {
     static const QRegularExpression re(QStringLiteral(R"((["']))") + NomesSecretos() +
-                                           QStringLiteral(R"(\1\s*:\s*\K(?:)") + TextoEntreAspas() +
-                                           QStringLiteral(R"(|[^\s,;}\]{\["']++))"),
+                                           QStringLiteral(R"(\1\s*:\s*)"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -33,8 +26,7 @@ const QRegularExpression& MembroCitado() {
 // name=value or name: value with a bare name (form bodies, error texts, non-JSON answers).
 const QRegularExpression& MembroNu() {
     static const QRegularExpression re(QStringLiteral(R"((?<![\w"']))") + NomesSecretos() +
-                                           QStringLiteral(R"((?![\w"'])\s*[=:]\s*\K(?!\*\*\*)(?:)") +
-                                           TextoEntreAspas() + QStringLiteral(R"(|[^\s&,;}\]"']++))"),
+                                           QStringLiteral(R"((?![\w"'])\s*[=:]\s*)"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -44,6 +36,65 @@ const QRegularExpression& ValorBearer() {
     static const QRegularExpression re(QStringLiteral(R"(\bbearer\s+\K(?!\*\*\*)[^\s"',;]++)"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
+}
+
+// Where the value that starts at i ends: a quoted text at its closing quote, an object or an
+// array at its balancing bracket (texts inside skipped), a bare value at a separator; a value
+// cut short (a truncated answer) runs to the end of the text.
+qsizetype FimDoValor(const QString& t, qsizetype i, bool nu) {
+    const qsizetype n = t.size();
+    if (i >= n) return i;
+    const QChar c = t.at(i);
+    auto fimDoTexto = [&](qsizetype j, QChar aspa) {
+        for (++j; j < n; ++j) {
+            if (t.at(j) == u'\\') ++j;
+            else if (t.at(j) == aspa) return j + 1;
+        }
+        return n;
+    };
+    if (c == u'"' || c == u'\'') return fimDoTexto(i, c);
+    if (c == u'{' || c == u'[') {
+        long nivel = 0;
+        for (qsizetype j = i; j < n; ++j) {
+            const QChar d = t.at(j);
+            if (d == u'"') {
+                j = fimDoTexto(j, d) - 1;
+            } else if (d == u'{' || d == u'[') {
+                ++nivel;
+            } else if ((d == u'}' || d == u']') && --nivel == 0) {
+                return j + 1;
+            }
+        }
+        return n;
+    }
+    qsizetype j = i;
+    while (j < n) {
+        const QChar d = t.at(j);
+        if (d.isSpace() || d == u',' || d == u';' || d == u'}' || d == u']' || d == u'"' || d == u'\'' ||
+            (nu && d == u'&'))
+            break;
+        ++j;
+    }
+    return j;
+}
+
+// Every value that follows a match of `re` replaced by `mascara`.
+QString MascaraValores(const QString& texto, const QRegularExpression& re, const QString& mascara, bool nu) {
+    QString out;
+    qsizetype de = 0;
+    auto it = re.globalMatch(texto);
+    while (it.hasNext()) {
+        const qsizetype inicio = it.next().capturedEnd();
+        if (inicio < de) continue;  // inside a value masked already
+        const qsizetype fim = FimDoValor(texto, inicio, nu);
+        if (fim == inicio) continue;
+        out += QStringView(texto).mid(de, inicio - de);
+        out += mascara;
+        de = fim;
+    }
+    if (de == 0) return texto;
+    out += QStringView(texto).mid(de);
+    return out;
 }
 
 QString MascaraPadrao(const QString& texto, const QRegularExpression& re, const QString& mascara) {
@@ -106,8 +157,8 @@ QString MascaraSegredos(const QString& texto, const QStringList& segredos) {
             out = QString::fromStdString(j->dump(-1, ' ', false, Json::error_handler_t::replace));
         // then by pattern, for what does not parse (cut, too deep, a number beyond a double,
         // a form body, JSON inside an error text) and for authorization values
-        out = MascaraPadrao(out, MembroCitado(), u'"' + kMascara + u'"');
-        out = MascaraPadrao(out, MembroNu(), kMascara);
+        out = MascaraValores(out, MembroCitado(), u'"' + kMascara + u'"', false);
+        out = MascaraValores(out, MembroNu(), kMascara, true);
         out = MascaraPadrao(out, ValorBearer(), kMascara);
     }
     for (const QString& s : segredos) {

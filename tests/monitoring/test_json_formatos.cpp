@@ -288,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMascara{"TokenNu", "token=abc-def-123 recusado", "abc-def-123", "recusado"},
         CasoMascara{"AspasSimples", "{accessToken: 'tok-simples-31', user: 'ana'}", "tok-simples-31", "user: 'ana'"},
         CasoMascara{"NumeroComoToken", R"({"token":123456789,"ok":true)", "123456789", R"("ok":true)"},
+        CasoMascara{"ObjetoDentroDeTexto", R"(Erro ao executar {"access_token":{"v":"tok-obj-11","n":[1]},"ok":1})",
+                    "tok-obj-11", R"("ok":1)"},
+        CasoMascara{"ObjetoCortado", R"({"token":{"v":"tok-obj-22","w":[{"x":")", "tok-obj-22", R"({"token":)"},
         CasoMascara{"Bearer", "Authorization: Bearer eyJ0eXAi.OiJKV1Qi.sig recusado", "eyJ0eXAi", "recusado"},
         CasoMascara{"BearerMinusculo", "cabeçalho bearer tok.min.09 inválido", "tok.min.09", "inválido"}),
     [](const ::testing::TestParamInfo<CasoMascara>& i) { return std::string(i.param.nome); });

@@ -349,7 +349,9 @@ TEST_F(Rotas, RespostaGuardadaUmaVezPorChamada) {
     for (size_t i = 0; i < r.rows.size(); ++i) {
         const auto& row = r.rows[i];
         bytes += row[4].toLongLong();
-        if (i > 0) EXPECT_EQ(row[1].toString(), QStringLiteral("[resposta no registro %1 do log]").arg(primeira));
+        if (i > 0) {
+            EXPECT_EQ(row[1].toString(), QStringLiteral("[resposta no registro %1 do log]").arg(primeira));
+        }
         const QString esperada = i == 0 ? QStringLiteral("Pedido 40001 vinculado ao romaneio %1.").arg(Novos()[0].numero)
                                         : QStringLiteral("Pedido %1: Pedido não é da empresa corrente.").arg(900000 + i);
         EXPECT_EQ(row[2].toString(), esperada);
@@ -382,7 +384,7 @@ TEST_P(RespostaRecusadaGrande, PoucosQuilobytesNaLinhaEUmaVezNoLogAteOLimite) {
     EXPECT_TRUE(linha.endsWith(QStringLiteral(", verifique no console de integração"))) << linha.right(200).toStdString();
     EXPECT_TRUE(linha.contains(QString::fromStdString(c.naLinha))) << linha.left(300).toStdString();
     EXPECT_LE(linha.size(), 5000) << "of an answer of " << c.corpo.size() << " bytes";
-    for (const QChar ch : linha) EXPECT_TRUE(ch.isPrint() || ch == u'\n') << "raw byte " << ch.unicode();
+    for (const QChar ch : linha) EXPECT_TRUE(ch.isPrint() || ch == u'\n') << "raw byte " << int(ch.unicode());
     size_t terminal = 0;
     for (const auto& l : ui.logs) terminal += l.text.size();
     EXPECT_LE(terminal, 8000u) << "what the terminal gets";
