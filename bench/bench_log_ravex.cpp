@@ -3,8 +3,9 @@
 // (1,000 to 100,000 of them, one log row each), and refused answers with status 200 of 70 KB to
 // 15 MB (JSON with the platform's message, text that is no JSON, an unrequested gzip body).
 // For each: the answer's size, the rows and bytes written to ZEPRA_MAT.INTEGRACAO_LOG (every
-// text column), what the old scheme would have written (the answer twice on every row), the
-// bytes of the progress lines (what the terminal gets), the time and the peak memory.
+// text column; the round's login row left out), what the old scheme would have written (the
+// answer twice on every row), the bytes of the progress lines (what the terminal gets), the
+// time and the peak memory.
 // Everything runs in one transaction that is rolled back: the database keeps its demo data.
 //   bench_log_ravex [--db NAME] [--maximo N]
 #include "bench_util.h"
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
             "SELECT COUNT(*), COALESCE(SUM(OCTET_LENGTH(COALESCE(IDENTIFICADOR, '')) + OCTET_LENGTH(COALESCE(CHAVE, ''))"
             " + OCTET_LENGTH(COALESCE(SITUACAO, '')) + OCTET_LENGTH(COALESCE(JSON_ENVIO, ''))"
             " + OCTET_LENGTH(COALESCE(JSON_RETORNO, '')) + OCTET_LENGTH(COALESCE(MENSAGEM_RETORNO, ''))), 0)"
-            " FROM ZEPRA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG > :antes",
+            " FROM ZEPRA_MAT.INTEGRACAO_LOG L JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R USING (ID_INTEGRACAO_RECURSO)"
+            " WHERE L.ID_INTEGRACAO_LOG > :antes AND UPPER(R.NOME_RECURSO) <> 'AUTHENTICATE'",
             {{"antes", antes}});
         r.linhas = q.rows.at(0)[0].toLongLong();
         r.bytesLog = q.rows.at(0)[1].toLongLong();

@@ -66,8 +66,8 @@ SELECT SET_CONFIG('statement_timeout', :TEMPO, true),
        SET_CONFIG('client_connection_check_interval', :VERIFICACAO, true)
 )SQL";
 
-/// The log's writes as one transaction (or inside the caller's) under the log's time limit;
-/// a caller's own settings are given back when the writes are done.
+/// A long write of the log as one transaction (or inside the caller's) under the log's time
+/// limit; a caller's own settings are given back when the writes are done.
 class EscritaLimitada {
 public:
     explicit EscritaLimitada(const db::Connection& conn) : conn_(conn), t_(conn) {
@@ -140,7 +140,6 @@ RecursoIntegracao EscritorLog::Registra(const RegistroLog& r) {
     PreparaSegredos(rec);
     // masked whole before it is cut: a cut must not leave the start of a secret behind
     const QString retorno = Mascara(r.retorno);
-    EscritaLimitada escrita(conn_);
     conn_.execute(sql::InsereLog, {{"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso},
                                    {"TIMESTAMP_LOG", TextoDataHora(Agora())},
                                    {"IDENTIFICADOR", Mascara(IdentificadorLog(r.identificacao, r.tipo))},
@@ -155,7 +154,6 @@ RecursoIntegracao EscritorLog::Registra(const RegistroLog& r) {
     // a failed call leaves the pointer where the last good call put it: a failed login must
     // not extend the token, and a failed route retrieval must not skip its period
     if (StatusSucesso(r.status)) MovePonteiro(rec);
-    escrita.conclui();
     return rec;
 }
 
@@ -175,6 +173,7 @@ RecursoIntegracao EscritorLog::RegistraVarios(const QString& recurso, int tipo, 
                                  {QStringLiteral("RESOLVE_INTEGRACAO"), ResolveIntegracao(l.status)}});
         algumSucesso |= StatusSucesso(l.status);
     }
+    // one row per routed order: a long write, which must stop when the program is gone
     EscritaLimitada escrita(conn_);
     // the call's answer on its first row only; the others name that row
     const long long primeiro = conn_.queryValue("SELECT NEXTVAL('zepra_mat.sq_integracao_log')").toLongLong();

@@ -64,7 +64,8 @@ QString ReferenciaResposta(long long idLog);
 /// Writes log rows on a connection. Secrets (the tokens in use, the API's configured password
 /// and token, any token or password member, Bearer values) are masked in every text it stores.
 /// A request or an answer is kept up to LimiteTexto characters (then cut with a marker); the
-/// writes run under a statement time-out and stop when the client goes away.
+/// rows of many records at once run under a statement time-out and stop when the client goes
+/// away.
 class EscritorLog {
 public:
     explicit EscritorLog(const db::Connection& conn) : conn_(conn) {}

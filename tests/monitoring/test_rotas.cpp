@@ -424,15 +424,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Rotas, EscritaDoLogComTempoLimiteQueParaSemOCliente) {
     // what the server had in force while each log row went in
     conn.executeScript(
-        "CREATE TABLE public.limites_log (tempo text, verificacao text);"
+        "CREATE TABLE public.limites_log (recurso integer, tempo text, verificacao text);"
         "CREATE FUNCTION public.grava_limites_log() RETURNS trigger LANGUAGE plpgsql AS $$"
-        " BEGIN INSERT INTO public.limites_log VALUES (current_setting('statement_timeout'),"
-        "   current_setting('client_connection_check_interval')); RETURN NEW; END $$;"
+        " BEGIN INSERT INTO public.limites_log VALUES (NEW.id_integracao_recurso,"
+        "   current_setting('statement_timeout'), current_setting('client_connection_check_interval'));"
+        "   RETURN NEW; END $$;"
         "CREATE TRIGGER limites_log BEFORE INSERT ON zepra_mat.integracao_log"
         " FOR EACH ROW EXECUTE FUNCTION public.grava_limites_log();");
     auto j = Importa();
     ASSERT_FALSE(j->HouveErro()) << Painel(*j);
-    const auto r = conn.query("SELECT DISTINCT tempo, verificacao FROM public.limites_log");
+    // the rows of the routed orders, written many at once
+    const auto r = conn.query("SELECT DISTINCT tempo, verificacao FROM public.limites_log L"
+                              " JOIN zepra_mat.integracao_recurso R ON R.id_integracao_recurso = L.recurso"
+                              " WHERE UPPER(R.nome_recurso) = 'OBTERITENSROTA'");
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("30s"));
     EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("1s"));
