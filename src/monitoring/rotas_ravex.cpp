@@ -190,9 +190,10 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
                     naoImportadas << rota.id;
                 }
                 // a route with a refused order does not stop the routes after it
-                if (todosAceitos)
+                if (todosAceitos) {
                     exibirLog(QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída..."),
                               LogColor::Green);
+                }
             }
         }
         if (!naoImportadas.isEmpty()) {

@@ -120,8 +120,11 @@ bool Mascara(Json& v, int profundidade) {
             const QString nome = QString::fromStdString(it.key());
             // whatever a secret member holds (a text, a number, an object wrapping the value)
             if (MembroSecreto(nome) && !it.value().is_null()) {
-                it.value() = kMascara.toStdString();
-                mudou = true;
+                // masked before: the text stays as it is, so masking twice changes nothing
+                if (it.value() != Json(kMascara.toStdString())) {
+                    it.value() = kMascara.toStdString();
+                    mudou = true;
+                }
             } else {
                 mudou |= Mascara(it.value(), profundidade + 1);
             }
