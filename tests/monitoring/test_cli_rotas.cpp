@@ -2,7 +2,8 @@
 // period imported in part goes on (the stored routes skipped, a refused route not stopping
 // the ones after it, the pointer kept until every route is stored or the user lets go of the
 // refused ones with --sim), a refused answer of megabytes shown in a few kilobytes and kept
-// once in the log up to its limit, and a login answer's token never on stderr.
+// once in the log up to its limit, a login answer's token never on stderr, and a long write of
+// the log that stops on the server when the program is killed.
 #include "fixture_monitoramento.h"
 
 #include "support/cli_teste.h"
@@ -10,9 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace zepra::test {
 namespace {
@@ -151,6 +160,60 @@ TEST_F(CliRotas, TokenDeLoginRecusadoNuncaNoStderr) {
     EXPECT_EQ(s.err.find("tok-stderr-8080"), std::string::npos) << s.err;
     const SaidaCli log = RodaCli({"log-integracao", "--json", "--csv"});
     EXPECT_EQ(log.out.find("tok-stderr-8080"), std::string::npos) << log.out;
+}
+
+TEST_F(CliRotas, EscritaLongaDoLogParaNoServidorQuandoOProcessoMorre) {
+    // the rows of a route's orders take long on the server, as a write of a huge answer did
+    conn.executeScript(
+        "CREATE FUNCTION public.log_lento() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " IF NEW.identificador LIKE 'Atualização de Ítens Rotas%' THEN PERFORM pg_sleep(20); END IF;"
+        " RETURN NEW; END $$;"
+        "CREATE TRIGGER log_lento BEFORE INSERT ON zepra_mat.integracao_log"
+        " FOR EACH ROW EXECUTE FUNCTION public.log_lento();");
+    struct Remove {
+        db::Connection& c;
+        ~Remove() { c.executeScript("DROP TRIGGER log_lento ON zepra_mat.integracao_log; DROP FUNCTION public.log_lento();"); }
+    } remove{conn};
+    ravex->defineRotas({FakeRavex::Rota{9201, "ABC1D23", 1000, Ontem(), {{40018, 1}}}});
+
+    std::vector<std::string> args{ZEPRA_ROTEIRIZACAO_EXE, "--db", conninfo(), "--empresa", "4", "importar-retorno"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t saidas;
+    posix_spawn_file_actions_init(&saidas);
+    posix_spawn_file_actions_addopen(&saidas, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&saidas, 2, "/dev/null", O_WRONLY, 0);
+    pid_t processo = 0;
+    ASSERT_EQ(posix_spawn(&processo, argv[0], &saidas, nullptr, argv.data(), environ), 0) << argv[0];
+    posix_spawn_file_actions_destroy(&saidas);
+
+    // its connection waits inside the log write
+    auto servidor = [&] {
+        return Valor("SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE datname = current_database()"
+                     " AND wait_event = 'PgSleep'")
+            .toInt();
+    };
+    int backend = 0;
+    QElapsedTimer espera;
+    espera.start();
+    while ((backend = servidor()) == 0 && espera.elapsed() < 15000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (backend == 0) kill(processo, SIGKILL);
+    ASSERT_NE(backend, 0) << "the command never reached the log write";
+
+    ASSERT_EQ(kill(processo, SIGKILL), 0);
+    int situacao = 0;
+    waitpid(processo, &situacao, 0);
+    QElapsedTimer fim;
+    fim.start();
+    auto vivo = [&] {
+        return Valor("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :p", {{"p", backend}}).toInt() > 0;
+    };
+    while (vivo() && fim.elapsed() < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(vivo()) << "the write went on alone on the server for " << fim.elapsed() << " ms";
+    EXPECT_LT(fim.elapsed(), 5000);
+    EXPECT_EQ(Romaneios("9201"), 0) << "the route's transaction went with it";
 }
 
 } // namespace
