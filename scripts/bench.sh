@@ -35,4 +35,6 @@ if [ -x build/bench/bench_ravex ]; then
   build/bench/bench_ravex --db zepra_bench_ravex
   # Envia of a manifest of 200 orders and 200 invoices of 10 items on Ravex
   if [ -x build/bench/bench_viagem_ravex ]; then build/bench/bench_viagem_ravex --db zepra_bench_ravex; fi
+  # the log rows and terminal bytes of one Ravex answer, 70 KB to 15 MB
+  if [ -x build/bench/bench_log_ravex ]; then build/bench/bench_log_ravex --db zepra_bench_ravex; fi
 fi

@@ -23,7 +23,7 @@ CXX_FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,u
 declare -A ALVOS=(
   [fuzz_rotas_visilog]="src/returns/visilog/rotas_visilog.cpp||db/demo/retornos/visilog_rotas_empresa2.json"
   [fuzz_texto_terminal]="src/common/texto_terminal.cpp||tests/fuzz/sementes/texto_terminal"
-  [fuzz_respostas_monitoramento]="src/monitoring/campos_json.cpp src/monitoring/formatos.cpp src/monitoring/segredos.cpp src/monitoring/corpos_trafegus.cpp||tests/fuzz/sementes/monitoramento"
+  [fuzz_respostas_monitoramento]="src/monitoring/campos_json.cpp src/monitoring/formatos.cpp src/monitoring/segredos.cpp src/monitoring/textos_resposta.cpp src/monitoring/corpos_trafegus.cpp||tests/fuzz/sementes/monitoramento"
   [fuzz_retorno_pathfind]="src/returns/leitura_texto.cpp src/returns/leitor_pathfind.cpp src/returns/leitor_roadnet.cpp src/returns/planos.cpp||db/demo/retornos/retorno_pathfind_empresa3.txt db/demo/retornos/retorno_pathfind_inconsistente.txt tests/returns/fixtures/pathfind_posicoes.txt tests/returns/fixtures/pathfind_monitoramento_posicoes.txt"
   [fuzz_utf8_lista]="src/returns/leitura_texto.cpp||db/demo/retornos/visilog_rotas_empresa2.json"
   [fuzz_retorno_roadnet]="src/returns/leitura_texto.cpp src/returns/leitor_pathfind.cpp src/returns/leitor_roadnet.cpp src/returns/planos.cpp||db/demo/retornos/retorno_roadnet_empresa5.txt tests/returns/fixtures/roadnet_posicoes.txt"

@@ -142,6 +142,9 @@ CREATE TABLE zepra_ven.romaneio (
 ALTER SEQUENCE zepra_ven.sq_romaneio OWNED BY zepra_ven.romaneio.sequencial_romaneio;
 CREATE INDEX romaneio_empresa_ix ON zepra_ven.romaneio (codigo_empresa);
 CREATE INDEX romaneio_retorno_ix ON zepra_ven.romaneio (id_retorno_roteirizador);
+-- a Ravex route import recognises the routes it stored before
+CREATE INDEX romaneio_ravex_ix ON zepra_ven.romaneio (codigo_empresa, id_integracao_ravex)
+  WHERE id_integracao_ravex IS NOT NULL;
 
 -- Orders. SITUACAO: order status ('C' cancelled, 'R' rejected, ...); SITUACAO_SINTEGRA:
 -- 'H' enabled / 'B' blocked at SEFAZ. HORA_INICIAL/HORA_FINAL: service window in minutes of

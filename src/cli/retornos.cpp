@@ -324,7 +324,10 @@ Command comandoImportarRetorno() {
             "2.0) a janela de monitoramento busca no Ravex as rotas do dia seguinte à última busca\n"
             "(o ponteiro do recurso obterRotas): cada rota vira um retorno com seu romaneio e os\n"
             "pedidos na ordem de carregamento; as linhas de progresso vão para stderr e cada\n"
-            "chamada fica no log de integração (log-integracao).",
+            "chamada fica no log de integração (log-integracao). Uma rota já gravada (seu id do\n"
+            "Ravex num romaneio da empresa) é pulada, e uma rota com pedido recusado não para as\n"
+            "seguintes. Quando nenhum pedido de uma rota foi aceito, a pergunta decide se o período\n"
+            "fica concluído (--sim: sim; sem terminal: não, e a próxima busca repete o período).",
             {{kSaidaSucesso, "importado (com --verificar: a importação passaria)"},
              {kSaidaFalha, "recusado: inconsistências (listadas; no layout 2 os pedidos aceitos "
                            "foram gravados), arquivo já importado, arquivo vazio ou sem cabeçalho "

@@ -557,6 +557,7 @@ std::optional<RespostaFake> FakeRavex::scriptDe(const std::string& recurso) {
     r.corpo = s.corpo;
     r.tipo = s.tipo;
     r.atrasoMs = s.atrasoMs;
+    r.cabecalhos = s.cabecalhos;
     return r;
 }
 
@@ -719,6 +720,7 @@ void FakeRavex::script(const std::string& recurso, Resposta resposta) {
     r.corpo = std::move(resposta.corpo);
     r.tipo = std::move(resposta.tipo);
     r.atrasoMs = resposta.atrasoMs;
+    r.cabecalhos = std::move(resposta.cabecalhos);
     for (int i = 0; i < std::max(1, resposta.vezes); ++i) servidor_.enfileira(c->metodo, c->padrao, r);
 }
 

@@ -71,6 +71,7 @@ public:
         /// The invoiced-trip resources only: how many requests get the normal answer first
         /// (a failure half-way through the invoices).
         int depoisDe = 0;
+        CamposFake cabecalhos{};  ///< extra headers (a Content-Encoding nobody asked for…)
     };
 
     struct ItemRota {

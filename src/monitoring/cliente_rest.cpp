@@ -1,5 +1,7 @@
 #include "cliente_rest.h"
 
+#include "textos_resposta.h"
+
 #include "common/http/http_client.h"
 
 #include <optional>
@@ -32,13 +34,20 @@ struct ClienteRest::Impl {
         if (o) {
             c.resposta.respondeu = true;
             c.resposta.status = static_cast<int>(o.response().status);
-            c.resposta.corpo = o.response().text();
+            const http::Response& resposta = o.response();
+            // an answer that is no text (compressed though we never ask for it, binary) is
+            // named: its bytes would only garble the panel, the terminal and the log
+            const QString binario =
+                DescricaoCorpoBinario(resposta.body, resposta.header("Content-Encoding").value_or(std::string()));
+            c.resposta.corpo = binario.isEmpty() ? resposta.text() : binario;
         } else {
             c.resposta.erro = QString::fromStdString(o.error().message);
         }
         return c;
     }
 };
+
+QString RespostaPlataforma::Exibicao() const { return ResumoResposta(Texto()); }
 
 ClienteRest::ClienteRest(Opcoes opcoes) : d_(std::make_unique<Impl>()) { d_->opcoes = std::move(opcoes); }
 

@@ -21,11 +21,13 @@ namespace zepra::monitoring {
 struct RespostaPlataforma {
     bool respondeu = false;  ///< an HTTP answer came back
     int status = 0;          ///< its status (0 when none)
-    QString corpo;           ///< its body as text
+    QString corpo;           ///< its body as text (a body that is no text: what it is)
     QString erro;            ///< why no answer came (Portuguese), when none did
 
     /// The text shown and logged for the answer: the body, or the reason there was none.
     QString Texto() const { return respondeu ? corpo : erro; }
+    /// What a progress line shows of it: Texto() bounded to a few kilobytes (ResumoResposta).
+    QString Exibicao() const;
 };
 
 /// A request made: where it went, what was sent (as the log keeps it), what came back.

@@ -55,16 +55,19 @@ VALUES (NEXTVAL('zepra_mat.sq_integracao_log'), :ID_INTEGRACAO_RECURSO, :TIMESTA
     :MENSAGEM_RETORNO, :RESOLVE_INTEGRACAO)
 )SQL";
 
-/// Many log rows of one resource at once (route items): a JSON array of objects with the
-/// members IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, RESOLVE_INTEGRACAO,
-/// inserted in array order.
+/// Many log rows of one call of a resource at once (route items): a JSON array of objects
+/// with the members IDENTIFICADOR, CHAVE, SITUACAO, MENSAGEM, RESOLVE_INTEGRACAO, inserted in
+/// array order; the first row takes the id drawn before and the answer, the others a
+/// reference to it.
 inline constexpr char InsereLogs[] = R"SQL(
 INSERT INTO ZEPRA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG,
     IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO,
     RESOLVE_INTEGRACAO)
-SELECT NEXTVAL('zepra_mat.sq_integracao_log'), :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG,
+SELECT CASE WHEN L.N = 1 THEN CAST(:ID_PRIMEIRO AS bigint) ELSE NEXTVAL('zepra_mat.sq_integracao_log') END,
+       :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG,
        LEFT(L.V->>'IDENTIFICADOR', 500), LEFT(L.V->>'CHAVE', 100), L.V->>'SITUACAO',
-       :JSON_ENVIO, :JSON_RETORNO, :JSON_RETORNO, CAST(L.V->>'RESOLVE_INTEGRACAO' AS smallint)
+       :JSON_ENVIO, CASE WHEN L.N = 1 THEN CAST(:JSON_RETORNO AS text) ELSE CAST(:REFERENCIA AS text) END,
+       L.V->>'MENSAGEM', CAST(L.V->>'RESOLVE_INTEGRACAO' AS smallint)
   FROM JSONB_ARRAY_ELEMENTS(CAST(:LINHAS AS jsonb)) WITH ORDINALITY AS L(V, N)
  ORDER BY L.N
 )SQL";

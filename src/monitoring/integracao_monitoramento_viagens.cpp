@@ -8,6 +8,7 @@
 #include "consultas_viagem_ravex.h"
 #include "formatos.h"
 #include "segredos.h"
+#include "textos_resposta.h"
 
 #include "common/db/transaction.h"
 #include "common/forms/excecao.h"
@@ -113,7 +114,8 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaComoProgresso(const std::function
 }
 
 void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, LogColor cor) {
-    const QString seguro = MascaraSegredos(texto, Segredos());
+    // masked whole, then bounded: no line carries a whole answer, nor the start of a secret
+    const QString seguro = LimitaTexto(MascaraSegredos(texto, Segredos()), 2 * kLimiteExibicao);
     memo_.push_back({seguro, cor});
     if (cor == LogColor::Red) ++linhasVermelhas_;
     ui_->logLine(seguro, cor);
@@ -125,10 +127,10 @@ QStringList TF_IntegracaoMonitoramentoViagens::Segredos() const {
     QStringList s;
     if (!accessToken.isEmpty()) s << accessToken;
     if (!senhaBasica_.isEmpty()) s << senhaBasica_;
+    s << tokensRecebidos_;
     if (recursoAberto_.existe) {
         if (recursoAberto_.token) s << *recursoAberto_.token;
-        if (recursoAberto_.nomeRecurso == kAuthenticate.toUpper() && recursoAberto_.senha)
-            s << *recursoAberto_.senha;
+        if (recursoAberto_.senha) s << *recursoAberto_.senha;
     }
     return s;
 }
@@ -249,7 +251,7 @@ void TF_IntegracaoMonitoramentoViagens::RegistraFalha(const RespostaPlataforma& 
     vIdentificador = pendente;
     respostaFalha_ = resposta.Texto();
     vErro = true;
-    exibirLog(prefixo + resposta.Texto() + fecho, LogColor::Red);
+    exibirLog(prefixo + resposta.Exibicao() + fecho, LogColor::Red);
 }
 
 void TF_IntegracaoMonitoramentoViagens::FalhaEAborta(const RespostaPlataforma& resposta,
@@ -325,6 +327,8 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
                                   ? QString::fromStdString(campo->get<std::string>()).trimmed()
                                   : QString();
         if (!token.isEmpty()) {
+            // masked from here on, even if keeping it fails and the error text repeats it
+            tokensRecebidos_ << token;
             {
                 // the token is kept where the ERP keeps it; a failed update is a failed login
                 db::Transaction t(conn_);
@@ -350,7 +354,7 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
         vStatusCode = r.respondeu ? r.status : 0;
         vJsonEnvio = c.envio;
         vIdentificador = QStringLiteral("Validação Token Pendente");
-        exibirLog(MsgErroAoExecutar + r.Texto(), LogColor::Red);
+        exibirLog(MsgErroAoExecutar + r.Exibicao(), LogColor::Red);
         vErro = true;
         registrarLogIntegracao(kAuthenticate, Inclusao, QStringLiteral("Atualização Token Falha"), r.Texto(),
                                c.envio, QString::number(vSequencialRomaneio, 'f', 0), kStatusFalha, AIdAPI);

@@ -56,6 +56,11 @@ public:
     static const QString MsgConfirmaCancelamento;   ///< the question of Cancela
     static const QString MsgRomaneioInexistente;    ///< "%1" manifest, "%2" company
     static const QString MsgRomaneioCancelado;      ///< "%1" manifest
+    static const QString MsgRotaJaImportada;        ///< "%1" Ravex route, "%2" its manifest
+    /// The question after a retrieval that left routes with no accepted order ("%1" their ids).
+    static const QString MsgConcluiPeriodoSemRotas;
+    static const QString MsgPeriodoMantido;         ///< the answer No
+    static const QString MsgRotasDeixadas;          ///< the answer Yes ("%1" the routes)
 
     TF_IntegracaoMonitoramentoViagens(const db::Connection& conn, UserInteraction& ui);
     ~TF_IntegracaoMonitoramentoViagens();
@@ -232,6 +237,8 @@ public:
     /// The items of the route `vIdRota`, imported as the route's manifest; false when an order
     /// was refused (its red line shown, its pending row logged).
     bool obterItensRota(const QString& ARecurso, const RotaRavex& rota, int AIdAPI);
+    /// The company's manifest that holds a Ravex route already (0 when none).
+    long long RomaneioDaRota(const QString& idRota);
     /// The active vehicle with the plate ("-" read as a blank); when none, the inconsistency
     /// row of the manifest number is stored, the red line shown and the import aborted.
     int localizarVeiculoPlaca(const QString& placa, int empresa, double romaneio);
@@ -258,6 +265,8 @@ private:
     std::set<QString> produtosEnviados_;  ///< products sent by this window (one call each)
     /// The platform's answer of the last failed call, for its log row.
     QString respostaFalha_;
+    /// Tokens a login answered (masked wherever they could show).
+    QStringList tokensRecebidos_;
     /// The route being imported: who and when, its accepted orders, and the log rows of its
     /// refused orders (written again when the route is undone).
     struct RotaEmCurso {

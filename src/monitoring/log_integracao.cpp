@@ -3,7 +3,9 @@
 #include "consultas_monitoramento.h"
 #include "formatos.h"
 #include "segredos.h"
+#include "textos_resposta.h"
 
+#include "common/db/transaction.h"
 #include "common/db/value.h"
 
 #include <QJsonArray>
@@ -43,6 +45,53 @@ SELECT L.ID_INTEGRACAO_LOG, A.NOME AS API, R.NOME_RECURSO, L.TIMESTAMP_LOG, L.ID
 
 QVariant TextoOuNulo(const QString& t) { return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t); }
 
+// What a log write may take on the server, and how often the server checks that the client
+// is still there while it runs: a write never goes on alone after the program is gone.
+constexpr char kTempoLimiteEscrita[] = "30s";
+constexpr char kVerificacaoCliente[] = "1s";
+
+// Reads the settings in force, then sets the log's own for the rest of the transaction.
+constexpr char kLimitaEscrita[] = R"SQL(
+WITH ANTES AS MATERIALIZED (
+    SELECT CURRENT_SETTING('statement_timeout') AS TEMPO,
+           CURRENT_SETTING('client_connection_check_interval') AS VERIFICACAO)
+SELECT A.TEMPO, A.VERIFICACAO,
+       SET_CONFIG('statement_timeout', :TEMPO, true),
+       SET_CONFIG('client_connection_check_interval', :VERIFICACAO, true)
+  FROM ANTES A
+)SQL";
+
+constexpr char kRestauraLimites[] = R"SQL(
+SELECT SET_CONFIG('statement_timeout', :TEMPO, true),
+       SET_CONFIG('client_connection_check_interval', :VERIFICACAO, true)
+)SQL";
+
+/// A long write of the log as one transaction (or inside the caller's) under the log's time
+/// limit; a caller's own settings are given back when the writes are done.
+class EscritaLimitada {
+public:
+    explicit EscritaLimitada(const db::Connection& conn) : conn_(conn), t_(conn) {
+        if (t_.owner()) {
+            conn_.executeScript(std::string("SET LOCAL statement_timeout = '") + kTempoLimiteEscrita +
+                                "'; SET LOCAL client_connection_check_interval = '" + kVerificacaoCliente + "'");
+            return;
+        }
+        const db::QueryResult r = conn_.query(kLimitaEscrita, {{"TEMPO", QString::fromLatin1(kTempoLimiteEscrita)},
+                                                               {"VERIFICACAO", QString::fromLatin1(kVerificacaoCliente)}});
+        tempoAntes_ = r.rows.at(0)[0].toString();
+        verificacaoAntes_ = r.rows.at(0)[1].toString();
+    }
+    void conclui() {
+        if (!t_.owner()) conn_.query(kRestauraLimites, {{"TEMPO", tempoAntes_}, {"VERIFICACAO", verificacaoAntes_}});
+        t_.commit();
+    }
+
+private:
+    const db::Connection& conn_;
+    db::Transaction t_;
+    QString tempoAntes_, verificacaoAntes_;
+};
+
 } // namespace
 
 QString PalavraOperacao(int tipo) {
@@ -71,7 +120,14 @@ QString SituacaoLog(int status) {
 
 int ResolveIntegracao(int status) { return StatusSucesso(status) ? 0 : 1; }
 
-QString EscritorLog::Mascara(const QString& texto) const { return MascaraSegredos(texto, Segredos); }
+QString EscritorLog::Mascara(const QString& texto) const { return MascaraSegredos(texto, segredosEmUso_); }
+
+void EscritorLog::PreparaSegredos(const RecursoIntegracao& rec) {
+    segredosEmUso_ = Segredos;
+    // the API's configured password, whoever wrote it into a text
+    if (rec.senha) segredosEmUso_ << *rec.senha;
+    if (rec.token) segredosEmUso_ << *rec.token;
+}
 
 void EscritorLog::MovePonteiro(const RecursoIntegracao& rec) {
     conn_.execute(sql::MovePonteiro, {{"PONTEIRO_INTEGRACAO", TextoDataHora(Agora())},
@@ -81,15 +137,19 @@ void EscritorLog::MovePonteiro(const RecursoIntegracao& rec) {
 RecursoIntegracao EscritorLog::Registra(const RegistroLog& r) {
     RecursoIntegracao rec = LeRecursoIntegracao(conn_, r.idApi, r.recurso);
     if (!rec.existe) return rec;
+    PreparaSegredos(rec);
+    // masked whole before it is cut: a cut must not leave the start of a secret behind
     const QString retorno = Mascara(r.retorno);
     conn_.execute(sql::InsereLog, {{"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso},
                                    {"TIMESTAMP_LOG", TextoDataHora(Agora())},
                                    {"IDENTIFICADOR", Mascara(IdentificadorLog(r.identificacao, r.tipo))},
                                    {"CHAVE", Mascara(r.chave)},
                                    {"SITUACAO", SituacaoLog(r.status)},
-                                   {"JSON_ENVIO", Mascara(r.envio)},
-                                   {"JSON_RETORNO", retorno},
-                                   {"MENSAGEM_RETORNO", retorno},
+                                   {"JSON_ENVIO", LimitaTexto(Mascara(r.envio), LimiteTexto)},
+                                   {"JSON_RETORNO", LimitaTexto(retorno, LimiteTexto)},
+                                   // the answer once: the message column keeps what a progress
+                                   // line shows of it (the whole text when it is short)
+                                   {"MENSAGEM_RETORNO", ResumoResposta(retorno)},
                                    {"RESOLVE_INTEGRACAO", ResolveIntegracao(r.status)}});
     // a failed call leaves the pointer where the last good call put it: a failed login must
     // not extend the token, and a failed route retrieval must not skip its period
@@ -102,23 +162,36 @@ RecursoIntegracao EscritorLog::RegistraVarios(const QString& recurso, int tipo, 
                                               const std::vector<Linha>& linhas) {
     RecursoIntegracao rec = LeRecursoIntegracao(conn_, idApi, recurso);
     if (!rec.existe || linhas.empty()) return rec;
+    PreparaSegredos(rec);
     QJsonArray lista;
     bool algumSucesso = false;
     for (const Linha& l : linhas) {
         lista.append(QJsonObject{{QStringLiteral("IDENTIFICADOR"), Mascara(IdentificadorLog(l.identificacao, tipo))},
                                  {QStringLiteral("CHAVE"), Mascara(l.chave)},
                                  {QStringLiteral("SITUACAO"), SituacaoLog(l.status)},
+                                 {QStringLiteral("MENSAGEM"), LimitaTexto(Mascara(l.mensagem), kLimiteExibicao)},
                                  {QStringLiteral("RESOLVE_INTEGRACAO"), ResolveIntegracao(l.status)}});
         algumSucesso |= StatusSucesso(l.status);
     }
+    // one row per routed order: a long write, which must stop when the program is gone
+    EscritaLimitada escrita(conn_);
+    // the call's answer on its first row only; the others name that row
+    const long long primeiro = conn_.queryValue("SELECT NEXTVAL('zepra_mat.sq_integracao_log')").toLongLong();
     conn_.execute(sql::InsereLogs,
                   {{"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso},
+                   {"ID_PRIMEIRO", primeiro},
                    {"TIMESTAMP_LOG", TextoDataHora(Agora())},
-                   {"JSON_ENVIO", Mascara(envio)},
-                   {"JSON_RETORNO", Mascara(retorno)},
+                   {"JSON_ENVIO", LimitaTexto(Mascara(envio), LimiteTexto)},
+                   {"JSON_RETORNO", LimitaTexto(Mascara(retorno), LimiteTexto)},
+                   {"REFERENCIA", ReferenciaResposta(primeiro)},
                    {"LINHAS", QString::fromUtf8(QJsonDocument(lista).toJson(QJsonDocument::Compact))}});
     if (algumSucesso) MovePonteiro(rec);
+    escrita.conclui();
     return rec;
+}
+
+QString ReferenciaResposta(long long idLog) {
+    return QStringLiteral("[resposta no registro %1 do log]").arg(idLog);
 }
 
 std::vector<LinhaLog> ConsultaLog(const db::Connection& conn, const FiltroLog& f) {
@@ -147,8 +220,9 @@ std::vector<LinhaLog> ConsultaLog(const db::Connection& conn, const FiltroLog& f
         l.chave = row[5].toString();
         l.situacao = row[6].toString();
         l.resolve = row[7].toInt();
-        l.envio = row[8].toString();
-        l.retorno = row[9].toString();
+        // rows written before the masking by pattern may still hold a token
+        l.envio = MascaraSegredos(row[8].toString());
+        l.retorno = MascaraSegredos(row[9].toString());
         out.push_back(std::move(l));
     }
     return out;

@@ -4,6 +4,7 @@
 // request and the answer (secrets masked), and the business key. Writing a row of a
 // successful call also moves the resource's pointer (the time of its last good call).
 #include "configuracao_integracao.h"
+#include "textos_resposta.h"
 
 #include "common/db/connection.h"
 
@@ -56,8 +57,15 @@ struct RegistroLog {
     int idApi = 0;
 };
 
-/// Writes log rows on a connection. Secrets (the API's password, the tokens in use) given
-/// to it are masked in every text it stores.
+/// What the rows of a call after its first one hold instead of its answer:
+/// "[resposta no registro N do log]".
+QString ReferenciaResposta(long long idLog);
+
+/// Writes log rows on a connection. Secrets (the tokens in use, the API's configured password
+/// and token, any token or password member, Bearer values) are masked in every text it stores.
+/// A request or an answer is kept up to LimiteTexto characters (then cut with a marker); the
+/// rows of many records at once run under a statement time-out and stop when the client goes
+/// away.
 class EscritorLog {
 public:
     explicit EscritorLog(const db::Connection& conn) : conn_(conn) {}
@@ -66,6 +74,8 @@ public:
     std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
     /// Values masked in every stored text besides the secret JSON members.
     QStringList Segredos;
+    /// Characters of a request or an answer one row keeps.
+    qsizetype LimiteTexto = kLimiteTextoLog;
 
     /// Writes one row for the named resource of the API and, for a completed call (status
     /// 200..299), moves the resource's pointer to the present time. Returns the resource
@@ -73,12 +83,15 @@ public:
     /// Database errors propagate.
     RecursoIntegracao Registra(const RegistroLog& registro);
 
-    /// Several rows of one resource that share the request, the answer and the status (the
-    /// items of a route), in one statement; the pointer moves as for Registra.
+    /// Several rows of one call of a resource (the items of a route), in one statement: the
+    /// first keeps the request and the answer, the others the request and a reference to
+    /// the first (ReferenciaResposta); each its own message. The pointer moves as for
+    /// Registra.
     struct Linha {
         QString identificacao;
         QString chave;
         int status = 0;
+        QString mensagem;  ///< what happened to this row's record (MENSAGEM_RETORNO)
     };
     RecursoIntegracao RegistraVarios(const QString& recurso, int tipo, const QString& retorno,
                                      const QString& envio, int idApi,
@@ -86,6 +99,8 @@ public:
 
 private:
     const db::Connection& conn_;
+    QStringList segredosEmUso_;
+    void PreparaSegredos(const RecursoIntegracao& rec);
     QString Mascara(const QString& texto) const;
     void MovePonteiro(const RecursoIntegracao& rec);
 };

@@ -295,7 +295,7 @@ bool TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem(const QString& A
     const QString pendente = QStringLiteral("Processo de Cancelamento da Liberação de Viagem Pendente");
     if (!c.resposta.respondeu) {
         FalhaRegistrada(ARecurso, c.resposta, kApenasUrl + c.url, pendente,
-                        QStringLiteral("Atenção! Falha no Cancelamento da Liberação da Viagem - ") + c.resposta.Texto(),
+                        QStringLiteral("Atenção! Falha no Cancelamento da Liberação da Viagem - ") + c.resposta.Exibicao(),
                         AIdAPI);
         return false;
     }
@@ -308,7 +308,7 @@ bool TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem(const QString& A
     }
     // a refusal: on screen and in the log; the manifest stays as it was
     FalhaRegistrada(ARecurso, c.resposta, kApenasUrl + c.url, pendente,
-                    QStringLiteral("statuscode: %1 error: %2").arg(c.resposta.status).arg(c.resposta.corpo), AIdAPI);
+                    QStringLiteral("statuscode: %1 error: %2").arg(c.resposta.status).arg(c.resposta.Exibicao()), AIdAPI);
     return true;
 }
 

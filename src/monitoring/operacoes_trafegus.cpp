@@ -199,7 +199,7 @@ std::optional<QString> TF_IntegracaoMonitoramentoViagens::Busca(const BuscaTrafe
     // anything else (no answer, a server error, a refused login) is a failure, never "not found"
     const auto j = r.respondeu ? LeJson(r.corpo) : std::nullopt;
     if (!j || !j->is_object() || !(StatusSucesso(r.status) || r.status == 404))
-        FalhaTrafegus(c, c.url, b.identificacao, b.prefixoFalha + r.Texto());
+        FalhaTrafegus(c, c.url, b.identificacao, b.prefixoFalha + r.Exibicao());
     vStatusCode = r.status;
     registrarLogIntegracao(b.recurso, Consulta, b.identificacao, r.corpo, c.url, b.chaveLog, r.status, AIdAPI);
     const QString codigo = StatusSucesso(r.status) ? getCamposJsonString(r.corpo, QStringLiteral("codigo")).trimmed()
@@ -207,7 +207,7 @@ std::optional<QString> TF_IntegracaoMonitoramentoViagens::Busca(const BuscaTrafe
     if (codigo.isEmpty()) return std::nullopt;
     if (!CodigoTrafegusValido(codigo))
         FalhaTrafegus(c, c.url, b.identificacao,
-                      b.prefixoFalha + QStringLiteral("código \"%1\" não numérico na resposta: ").arg(codigo) + r.corpo);
+                      b.prefixoFalha + QStringLiteral("código \"%1\" não numérico na resposta: ").arg(codigo) + r.Exibicao());
     return codigo;
 }
 
@@ -217,7 +217,7 @@ std::optional<QString> TF_IntegracaoMonitoramentoViagens::Insere(const InsercaoT
     const ChamadaPlataforma c = Trafegus().Enviar(rec.recurso, e.raiz, e.objeto);
     const RespostaPlataforma& r = c.resposta;
     const auto j = r.respondeu ? LeJson(r.corpo) : std::nullopt;
-    if (!j || !j->is_object()) FalhaTrafegus(c, c.envio, e.identificacao, e.prefixoFalha + r.Texto());
+    if (!j || !j->is_object()) FalhaTrafegus(c, c.envio, e.identificacao, e.prefixoFalha + r.Exibicao());
     const QString codigo = getCamposJsonString(r.corpo, e.campoCodigo).trimmed();
     if (!codigo.isEmpty() && (!e.guardaCodigo || CodigoTrafegusValido(codigo))) {
         vStatusCode = r.status;
@@ -438,7 +438,7 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(const QString& ARecurso, i
     const RespostaPlataforma& r = c.resposta;
     if (!r.respondeu || !LeJson(r.corpo))
         FalhaTrafegus(c, c.envio, identificacao,
-                      QStringLiteral("Atenção! Falha no Envio de Viagem - ") + r.Texto() + kVeriqueConsole);
+                      QStringLiteral("Atenção! Falha no Envio de Viagem - ") + r.Exibicao() + kVeriqueConsole);
     const QString cod = getCamposJsonString(r.corpo, QStringLiteral("cod_viagem")).trimmed();
     if (!cod.isEmpty() && CodigoTrafegusValido(cod)) {
         vStatusCode = r.status;
@@ -463,7 +463,7 @@ bool TF_IntegracaoMonitoramentoViagens::AtualizarViagem(const QString& ARecurso,
     const RespostaPlataforma& r = c.resposta;
     if (!r.respondeu)
         FalhaTrafegus(c, c.envio, QStringLiteral("Efetivando viagem Pendente"),
-                      QStringLiteral("Atenção! Falha na efetivação da viagem - ") + r.Texto() + kVeriqueConsole);
+                      QStringLiteral("Atenção! Falha na efetivação da viagem - ") + r.Exibicao() + kVeriqueConsole);
     const QString identificacao = QStringLiteral("Efetivando viagem");
     if (r.status == 201) {
         vStatusCode = r.status;
@@ -473,7 +473,7 @@ bool TF_IntegracaoMonitoramentoViagens::AtualizarViagem(const QString& ARecurso,
         return true;
     }
     // the trip stays scheduled (status 1): Resolve makes it effective later
-    RecusaTrafegus(ARecurso, r.corpo, c, identificacao, romaneio, AIdAPI);
+    RecusaTrafegus(ARecurso, r.Exibicao(), c, identificacao, romaneio, AIdAPI);
     return true;
 }
 
@@ -487,7 +487,7 @@ bool TF_IntegracaoMonitoramentoViagens::CancelarViagem(const QString& ARecurso, 
     const RespostaPlataforma& r = c.resposta;
     if (!r.respondeu) {
         FalhaRegistrada(ARecurso, r, c.envio, pendente,
-                        QStringLiteral("Atenção! Falha no cancelamento da viagem - ") + r.Texto() + kVeriqueConsole,
+                        QStringLiteral("Atenção! Falha no cancelamento da viagem - ") + r.Exibicao() + kVeriqueConsole,
                         AIdAPI);
         return false;
     }
@@ -500,7 +500,7 @@ bool TF_IntegracaoMonitoramentoViagens::CancelarViagem(const QString& ARecurso, 
         return true;
     }
     // a refusal: on screen and in the log; the manifest stays as it was
-    FalhaRegistrada(ARecurso, r, c.envio, pendente, r.corpo, AIdAPI);
+    FalhaRegistrada(ARecurso, r, c.envio, pendente, r.Exibicao(), AIdAPI);
     return true;
 }
 

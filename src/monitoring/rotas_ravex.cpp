@@ -3,7 +3,10 @@
 // distance, and its accepted orders are linked to the manifest in loading order, through the
 // importer core the file imports share (one route per import). Each route is stored or undone
 // as a whole (its own transaction, or a savepoint inside a caller's); a refused order leaves
-// only its pending log row.
+// only its pending log row. A period imported in part goes on: a route already on one of the
+// company's manifests (its Ravex id) is skipped, a route with a refusal does not stop the ones
+// after it, and the pointer moves only when every route was stored or the user let go of the
+// ones none of whose orders was accepted.
 #include "integracao_monitoramento_viagens.h"
 
 #include "returns/importador_retorno.h"
@@ -69,6 +72,11 @@ retornos::PerfilImportacao PerfilRavex() {
     return p;
 }
 
+constexpr char kRomaneioDaRota[] = R"SQL(
+SELECT MIN(R.SEQUENCIAL_ROMANEIO) FROM ZEPRA_VEN.ROMANEIO R
+ WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA AND R.ID_INTEGRACAO_RAVEX = :ID_INTEGRACAO_RAVEX
+)SQL";
+
 /// The red line of a refused order.
 QString Recusa(retornos::MotivoPedido motivo) {
     switch (motivo) {
@@ -80,6 +88,24 @@ QString Recusa(retornos::MotivoPedido motivo) {
 }
 
 } // namespace
+
+const QString TF_IntegracaoMonitoramentoViagens::MsgRotaJaImportada =
+    QStringLiteral("Rota %1 já importada no romaneio %2: ignorada.");
+const QString TF_IntegracaoMonitoramentoViagens::MsgConcluiPeriodoSemRotas = QStringLiteral(
+    "Nenhum pedido das rotas %1 foi aceito: elas não foram importadas.\n"
+    "Dar as rotas deste período por concluídas assim mesmo?\n"
+    "Sim: a próxima busca passa ao período seguinte e essas rotas ficam de fora.\n"
+    "Não: a próxima busca repete este período (as rotas já importadas são puladas).");
+const QString TF_IntegracaoMonitoramentoViagens::MsgPeriodoMantido = QStringLiteral(
+    "Período mantido: a próxima busca repete este período e pula as rotas já importadas.");
+const QString TF_IntegracaoMonitoramentoViagens::MsgRotasDeixadas =
+    QStringLiteral("Rotas deixadas de fora por decisão do usuário: %1.");
+
+long long TF_IntegracaoMonitoramentoViagens::RomaneioDaRota(const QString& idRota) {
+    if (idRota.trimmed().isEmpty()) return 0;
+    return conn_.queryValue(kRomaneioDaRota, {{"CODIGO_EMPRESA", vCodigoEmpresa}, {"ID_INTEGRACAO_RAVEX", idRota}})
+        .toLongLong();
+}
 
 int TF_IntegracaoMonitoramentoViagens::localizarVeiculoPlaca(const QString& placa, int empresa, double romaneio) {
     const int veiculo = retornos::ImportadorRetorno(conn_, empresa, PerfilRavex()).CodigosVeiculos({placa}).at(0);
@@ -130,6 +156,9 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
     if (const LeituraRavex lida = LeRotasRavex(r.corpo, rotas); !lida.ok()) falha(lida.erro);
 
     try {
+        // routes none of whose orders was accepted: nothing of them is stored, so only the
+        // user can say the period may be left behind without them
+        QStringList naoImportadas;
         if (rotas.empty()) {
             exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), LogColor::Highlight);
         } else {
@@ -137,6 +166,11 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
             for (const RotaRavex& rota : rotas) {
                 exibirLog(QStringLiteral("Iniciando Roteirização"), LogColor::Black);
                 vIdRota = rota.id;
+                // a period imported in part before: the routes stored then are left as they are
+                if (const long long romaneio = RomaneioDaRota(rota.id); romaneio > 0) {
+                    exibirLog(MsgRotaJaImportada.arg(rota.id).arg(romaneio), LogColor::Highlight);
+                    continue;
+                }
                 // an unknown plate ends the import; its inconsistency names the number the
                 // route's manifest would have had
                 if (retornos::ImportadorRetorno(conn_, vCodigoEmpresa, PerfilRavex()).CodigosVeiculos({rota.placa}).at(0) < 1) {
@@ -153,11 +187,23 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, int 
                     // the refusals' log rows
                     escopo.rollback();
                     RegistraRecusas(AIdAPI);
+                    naoImportadas << rota.id;
                 }
-                if (!todosAceitos) return true;  // the import stops after a route with a refusal
-                exibirLog(QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída..."),
-                          LogColor::Green);
+                // a route with a refused order does not stop the routes after it
+                if (todosAceitos) {
+                    exibirLog(QStringLiteral("Roteirização id: ") + vIdRota + QStringLiteral(" concluída..."),
+                              LogColor::Green);
+                }
             }
+        }
+        if (!naoImportadas.isEmpty()) {
+            const QString rotasRecusadas = naoImportadas.join(QStringLiteral(", "));
+            if (!ui_->confirm(MsgConcluiPeriodoSemRotas.arg(rotasRecusadas))) {
+                // the pointer stays: the next retrieval asks for this period again
+                exibirLog(MsgPeriodoMantido, LogColor::Highlight);
+                return true;
+            }
+            exibirLog(MsgRotasDeixadas.arg(rotasRecusadas), LogColor::Highlight);
         }
         registrarLogIntegracao(ARecurso, Inclusao, QStringLiteral("Rotas finalizada e Concluído"), r.corpo, c.envio,
                                getCamposJsonString(r.corpo, QStringLiteral("id")), r.status, AIdAPI);
@@ -216,14 +262,18 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& ARecurso, 
     const QString chave = getCamposJsonString(r.corpo, QStringLiteral("id"));
     std::vector<EscritorLog::Linha> linhas;
     bool resultado = true;
-    for (const retornos::ResultadoPedido& p : imp.pedidos) {
+    for (size_t i = 0; i < imp.pedidos.size(); ++i) {
+        const retornos::ResultadoPedido& p = imp.pedidos[i];
+        const QString pedido = QString::number(static_cast<long long>(plano.pedidos.at(i).pedido));
         if (p.motivo == retornos::MotivoPedido::Aceito) {
-            linhas.push_back({QStringLiteral("Atualização de Ítens Rotas Concluído"), chave, r.status});
+            linhas.push_back({QStringLiteral("Atualização de Ítens Rotas Concluído"), chave, r.status,
+                              QStringLiteral("Pedido %1 vinculado ao romaneio %2.").arg(pedido).arg(p.romaneio)});
         } else {
             exibirLog(Recusa(p.motivo), LogColor::Red);
             resultado = false;
             // a refusal needs attention: never logged as a completed call
-            linhas.push_back({pendente, chave, kStatusFalha});
+            linhas.push_back({pendente, chave, kStatusFalha,
+                              QStringLiteral("Pedido %1: %2.").arg(pedido, Recusa(p.motivo))});
             rota_.recusas.push_back(linhas.back());
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Passwords and tokens never reach the integration log, the progress panel or an error text:
-// the members that carry them are replaced by "***" in JSON texts, and the known secret
-// values anywhere in any text.
+// the members that carry them are replaced by "***" in JSON texts, and by pattern in any other
+// text (a cut or unreadable answer, JSON inside an error text, a form body), as are Bearer
+// values and the known secret values anywhere.
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,10 @@ inline const QString kMascara = QStringLiteral("***");
 bool MembroSecreto(const QString& nome);
 
 /// The text with the values of secret members replaced by "***" (when it is JSON: the
-/// text is rewritten only when such a member was found), then every occurrence of each
-/// known secret replaced by "***". Secrets shorter than 4 characters are left alone (they
-/// would mangle ordinary text).
+/// text is rewritten only when such a member was found); then, whatever the text, the value
+/// after a secret member's name ("name": or name= / name:, a value cut short running to the
+/// end) and after "Bearer "; then every occurrence of each known secret. Secrets shorter
+/// than 4 characters are left alone (they would mangle ordinary text).
 QString MascaraSegredos(const QString& texto, const QStringList& segredos = {});
 
 } // namespace zepra::monitoring

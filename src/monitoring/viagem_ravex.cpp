@@ -190,7 +190,7 @@ bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(con
     const RespostaPlataforma& r = c.resposta;
     if (FalhaDeChamada(r)) {
         RecusaViagem(ARecurso, c, QStringLiteral("Localiza Viagem Faturada Pendente"),
-                     QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - ") + r.Texto() + kFecho, romaneio,
+                     QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - ") + r.Exibicao() + kFecho, romaneio,
                      AIdAPI);
         return false;
     }
@@ -222,14 +222,14 @@ bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(const QString& ARec
     const QString pendente = QStringLiteral("Envio de Viagem Faturada Pendente");
     if (FalhaDeChamada(r)) {
         RecusaViagem(ARecurso, c, pendente,
-                     QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - ") + r.Texto() + kFechoVerique,
+                     QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - ") + r.Exibicao() + kFechoVerique,
                      Numero(vSequencialRomaneio), AIdAPI);
         return false;
     }
     const QString id = Aceita(r) ? IdNumerico(LeRespostaRavex(r.corpo).data) : QString();
     if (id.isEmpty()) {
         // refused: the answer in red, and Envia stops before the deliveries
-        RecusaViagem(ARecurso, c, pendente, r.corpo, Numero(vSequencialRomaneio), AIdAPI);
+        RecusaViagem(ARecurso, c, pendente, r.Exibicao(), Numero(vSequencialRomaneio), AIdAPI);
         return true;
     }
     GravaId(sql::GravaIdViagem, id, static_cast<qlonglong>(vSequencialRomaneio));
@@ -271,13 +271,13 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(const QString& ARecurso, i
     const QString pendente = QStringLiteral("Envio de Entrega Pendente");
     if (FalhaDeChamada(r)) {
         RecusaViagem(ARecurso, c, pendente,
-                     QStringLiteral("Atenção! Falha no Envio de Entrega - ") + r.Texto() + kFechoVerique, pedido, AIdAPI);
+                     QStringLiteral("Atenção! Falha no Envio de Entrega - ") + r.Exibicao() + kFechoVerique, pedido, AIdAPI);
         return false;
     }
     const QString id = Aceita(r) ? IdNumerico(LeRespostaRavex(r.corpo).data) : QString();
     if (id.isEmpty()) {
         // refused: the remaining deliveries are passed and the invoices skipped
-        RecusaViagem(ARecurso, c, pendente, r.corpo, pedido, AIdAPI);
+        RecusaViagem(ARecurso, c, pendente, r.Exibicao(), pedido, AIdAPI);
         return true;
     }
     GravaId(sql::GravaIdEntrega, id, static_cast<qlonglong>(vSequencialPedido));
@@ -333,14 +333,14 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(const QString& A
     if (FalhaDeChamada(r)) {
         // the platform is out of reach: the rest waits for the next Envia
         RecusaViagem(ARecurso, c, pendente,
-                     QStringLiteral("Atenção! Falha no Envio dos Itens da Nota Fiscal - ") + r.Texto() + kFecho, item,
+                     QStringLiteral("Atenção! Falha no Envio dos Itens da Nota Fiscal - ") + r.Exibicao() + kFecho, item,
                      AIdAPI);
         return false;
     }
     const QString id = Aceita(r) ? IdNumerico(LeRespostaRavex(r.corpo).data) : QString();
     if (id.isEmpty()) {
         // a refused item is shown and logged; the other items and invoices go on
-        RecusaViagem(ARecurso, c, pendente, r.corpo, item, AIdAPI);
+        RecusaViagem(ARecurso, c, pendente, r.Exibicao(), item, AIdAPI);
         return true;
     }
     GravaId(sql::GravaIdItemNota, id, vSequencialItemNota);
@@ -375,13 +375,13 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(const QString& AR
     const QString pendente = QStringLiteral("Cancelamento Viagem Faturada Pendente");
     if (FalhaDeChamada(r)) {
         RecusaViagem(ARecurso, c, pendente,
-                     QStringLiteral("Atenção! Falha no Cancelamento da Viagem Faturada - ") + r.Texto() + kFechoVerique,
+                     QStringLiteral("Atenção! Falha no Cancelamento da Viagem Faturada - ") + r.Exibicao() + kFechoVerique,
                      Numero(vSequencialRomaneio), AIdAPI);
         return false;
     }
     if (!Aceita(r)) {
         // refused: on screen and in the log; every id stays
-        RecusaViagem(ARecurso, c, pendente, r.corpo, Numero(vSequencialRomaneio), AIdAPI);
+        RecusaViagem(ARecurso, c, pendente, r.Exibicao(), Numero(vSequencialRomaneio), AIdAPI);
         return true;
     }
     {

@@ -1,16 +1,20 @@
 // libFuzzer target: the trip-monitoring platforms' answers read by every parser of the
 // window (the field lookup, the Ravex answer, routes and route items, the login's token,
-// the masking of secrets in what is logged, Trafegus's codes and "error" arrays). Any input
-// must end in a value or a refusal, never a crash, a hang or unbounded memory. Seeds start
-// with the selector byte: (field index << 3) | reader.
+// the masking of secrets in what is logged, what a progress line shows of an answer,
+// Trafegus's codes and "error" arrays). Any input must end in a value or a refusal, never a
+// crash, a hang or unbounded memory; masking twice changes nothing and a progress line's
+// share of an answer stays within a few kilobytes. Seeds start with the selector byte:
+// (field index << 3) | reader.
 #include "monitoring/campos_json.h"
 #include "monitoring/corpos_trafegus.h"
 #include "monitoring/formatos.h"
 #include "monitoring/segredos.h"
+#include "monitoring/textos_resposta.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -55,10 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
         (void)LeItensRotaRavex(texto, itens);
         break;
     }
-    case 6:
-        (void)MascaraSegredos(texto, {QStringLiteral("segredo-1234")});
+    case 6: {
+        const QString mascarado = MascaraSegredos(texto, {QStringLiteral("segredo-1234")});
+        if (MascaraSegredos(mascarado, {QStringLiteral("segredo-1234")}) != mascarado) std::abort();
+        if (ResumoResposta(texto).size() > kLimiteExibicao + 64) std::abort();
         (void)LeDataHora(texto);
         break;
+    }
     default:
         if (auto j = LeJson(texto); j && j->is_object()) {
             if (const Json* d = MembroJson(*j, campo)) {

@@ -156,6 +156,77 @@ TEST_F(Autenticacao, SegredosNuncaNoLogNemNoPainel) {
     EXPECT_EQ(TokenGuardado(), QStringLiteral("tok-abcdef-123456"));
 }
 
+// A login answer that does not parse (or a refusal) may still carry a token: it never leaves
+// the process, not in the panel, the terminal, nor any column of the log.
+struct CasoTokenNaoLido {
+    const char* nome;
+    int status;
+    std::string corpo;
+    const char* token;
+};
+
+class TokenEmRespostaQueNaoSeLe : public Autenticacao, public ::testing::WithParamInterface<CasoTokenNaoLido> {
+protected:
+    /// Every text this test wrote to the log, all columns.
+    std::string TextoDoLog() {
+        return Valor("SELECT string_agg(CONCAT_WS('|', identificador, chave, situacao, json_envio, json_retorno,"
+                     " mensagem_retorno), E'\n') FROM zepra_mat.integracao_log WHERE id_integracao_log > :p",
+                     {{"p", primeiroLog_}})
+            .toString()
+            .toStdString();
+    }
+};
+
+TEST_P(TokenEmRespostaQueNaoSeLe, NuncaSaiDoProcesso) {
+    const auto& c = GetParam();
+    ravex->script("Authenticate", {c.status, c.corpo, "application/json", 0, 1});
+    auto j = Janela();
+    EXPECT_FALSE(j->Autenticacao(QStringLiteral("Authenticate"), 3));
+    ASSERT_EQ(Linhas(*j, LogColor::Red).size(), 1u);
+    std::string tela;
+    for (const auto& l : ui.logs) tela += l.text.toStdString() + "\n";
+    EXPECT_EQ(tela.find(c.token), std::string::npos) << tela;
+    EXPECT_NE(tela.find("***"), std::string::npos) << "masked, not dropped:\n" << tela;
+    const std::string log = TextoDoLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.find(c.token), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TokenEmRespostaQueNaoSeLe,
+    ::testing::Values(
+        CasoTokenNaoLido{"Cortada", 200, R"({"access_token":"tok-cortado-5566","token_type":"bea)", "tok-cortado-5566"},
+        CasoTokenNaoLido{"ExpoenteEnorme", 200, R"({"access_token":"tok-expoente-7788","expires_in":1e999999})",
+                         "tok-expoente-7788"},
+        CasoTokenNaoLido{"AninhamentoProfundo", 200,
+                         R"({"access_token":"tok-fundo-9911","x":)" + std::string(300, '[') + std::string(300, ']') + "}",
+                         "tok-fundo-9911"},
+        CasoTokenNaoLido{"RecusaComToken", 401, R"({"error":"invalid_grant","access_token":"tok-recusado-3344"})",
+                         "tok-recusado-3344"},
+        CasoTokenNaoLido{"TextoComToken", 500, "erro interno; accessToken=tok-texto-1212", "tok-texto-1212"},
+        CasoTokenNaoLido{"TokenNaoTexto", 200, R"({"access_token":{"valor":"tok-objeto-6060"}})", "tok-objeto-6060"}),
+    [](const ::testing::TestParamInfo<CasoTokenNaoLido>& i) { return std::string(i.param.nome); });
+
+TEST_F(Autenticacao, SenhaConfiguradaMascaradaEmQualquerRecurso) {
+    conn.execute("UPDATE zepra_mat.integracao_api SET senha = 'Senha-Eco-4321' WHERE id_integracao_api = 3");
+    // the login with that password is accepted by the fake only for "demo": log in first
+    // with the token the window keeps, then a resource answer that echoes the password
+    PonteiroLogin(10, QStringLiteral("token-guardado-0001"));
+    ravex->script("obterRotas", {500, "falhou para ana / Senha-Eco-4321", "text/plain", 0, 1});
+    auto j = Janela();
+    j->btnProcessaRetornoClick();
+    ASSERT_TRUE(j->HouveErro());
+    std::string tudo;
+    for (const auto& l : ui.logs) tudo += l.text.toStdString() + "\n";
+    for (const auto& l : Logs()) tudo += l.envio + l.retorno + "\n";
+    tudo += Valor("SELECT string_agg(mensagem_retorno, E'\n') FROM zepra_mat.integracao_log WHERE id_integracao_log > :p",
+                  {{"p", primeiroLog_}})
+                .toString()
+                .toStdString();
+    EXPECT_EQ(tudo.find("Senha-Eco-4321"), std::string::npos) << tudo;
+    EXPECT_NE(tudo.find("falhou para ana / ***"), std::string::npos) << tudo;
+}
+
 // ---- Trafegus and Pathfind ----------------------------------------------------------------------
 
 /// A stand-in on 127.0.0.1 that records the last request.

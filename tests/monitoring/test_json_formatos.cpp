@@ -1,9 +1,11 @@
 // The platforms' answers read without a database: the field lookup, the Ravex answers, the
-// texts sent (dates, numbers), the outcome texts of the log, and the masking of secrets.
+// texts sent (dates, numbers), the outcome texts of the log, the masking of secrets (JSON or
+// not), and how much of an answer a progress line and a log row keep.
 #include "monitoring/campos_json.h"
 #include "monitoring/formatos.h"
 #include "monitoring/log_integracao.h"
 #include "monitoring/segredos.h"
+#include "monitoring/textos_resposta.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,132 @@ TEST(Segredos, MembrosEValoresMascarados) {
     // an answer without secrets keeps its exact text
     const QString comum = QStringLiteral(R"({ "success" : true, "data" : 12 })");
     EXPECT_EQ(MascaraSegredos(comum, {QStringLiteral("abc")}), comum);
+}
+
+// Secrets in texts that do not parse as JSON, or that carry JSON inside other text: masked by
+// pattern, whatever the shape.
+struct CasoMascara {
+    const char* nome;
+    const char* texto;
+    const char* segredo;  ///< must not survive
+    const char* resta;    ///< must survive
+};
+
+class MascaraPorPadrao : public ::testing::TestWithParam<CasoMascara> {};
+
+TEST_P(MascaraPorPadrao, SegredoSomeOResteFica) {
+    const CasoMascara& c = GetParam();
+    const QString m = MascaraSegredos(QString::fromUtf8(c.texto));
+    EXPECT_FALSE(m.contains(QString::fromUtf8(c.segredo))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QString::fromUtf8(c.resta))) << m.toStdString();
+    EXPECT_TRUE(m.contains(kMascara)) << m.toStdString();
+    EXPECT_EQ(MascaraSegredos(m), m) << "masking twice changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, MascaraPorPadrao,
+    ::testing::Values(
+        CasoMascara{"JsonCortado",
+                    R"({"token_type":"bearer","tokens":3,"senhaExpirada":false,"access_token":"eyJhbGciOiJIUzI1NiJ9.cortad)",
+                    "eyJhbGciOiJIUzI1NiJ9", R"({"token_type":"bearer","tokens":3,"senhaExpirada":false,)"},
+        CasoMascara{"CortadoNaBarra", "{\"access_token\":\"abc123segredo\\", "abc123segredo", "access_token"},
+        CasoMascara{"ExpoenteEnorme", R"({"access_token":"tok-exp-998877","expires_in":1e999999})", "tok-exp-998877",
+                    "1e999999"},
+        CasoMascara{"AninhamentoProfundo",
+                    "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                    "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                    "[[[[[[[[[[{\"accessToken\": \"tok-fundo-4455\", \"ok\": 1}",
+                    "tok-fundo-4455", R"("ok": 1)"},
+        CasoMascara{"JsonDentroDeTexto", R"(Erro ao executar {"error":"x","access_token":"tok-no-texto-77"})",
+                    "tok-no-texto-77", "Erro ao executar"},
+        CasoMascara{"EscapeNoValor", R"(falha {"token":"a\"b-segredo-c","x":2})", "segredo", R"("x":2)"},
+        CasoMascara{"Formulario", "username=ana&password=s3nh4-forte&grant_type=password", "s3nh4-forte",
+                    "grant_type=password"},
+        // names that only look like a secret's stay as they are
+        CasoMascara{"TokenNu", "token=abc-def-123 recusado; tokenizer: ok, tokens: 3, a senha inválida", "abc-def-123",
+                    "recusado; tokenizer: ok, tokens: 3, a senha inválida"},
+        CasoMascara{"AspasSimples", "{accessToken: 'tok-simples-31', user: 'ana'}", "tok-simples-31", "user: 'ana'"},
+        CasoMascara{"NumeroComoToken", R"({"token":123456789,"ok":true)", "123456789", R"("ok":true)"},
+        CasoMascara{"ObjetoDentroDeTexto", R"(Erro ao executar {"access_token":{"v":"tok-obj-11","n":[1]},"ok":1})",
+                    "tok-obj-11", R"("ok":1)"},
+        CasoMascara{"ObjetoCortado", R"({"token":{"v":"tok-obj-22","w":[{"x":")", "tok-obj-22", R"({"token":)"},
+        CasoMascara{"Bearer", "Authorization: Bearer eyJ0eXAi.OiJKV1Qi.sig recusado", "eyJ0eXAi", "recusado"},
+        CasoMascara{"BearerMinusculo", "cabeçalho bearer tok.min.09 inválido", "tok.min.09", "inválido"}),
+    [](const ::testing::TestParamInfo<CasoMascara>& i) { return std::string(i.param.nome); });
+
+// ---- how much of an answer leaves the process ------------------------------------------------
+
+TEST(TextosResposta, LimiteComMarcadorDoQueFoiCortado) {
+    const QString curto = QStringLiteral("abc");
+    EXPECT_EQ(LimitaTexto(curto, 3), curto);
+    const QString longo(1000, u'x');
+    const QString cortado = LimitaTexto(longo, 100);
+    EXPECT_TRUE(cortado.startsWith(QString(100, u'x')));
+    EXPECT_TRUE(cortado.endsWith(QStringLiteral("\n[… 900 de 1000 caracteres cortados]"))) << cortado.toStdString();
+    // a character outside the basic plane is never split in half
+    const QString emoji = QString(99, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("zz");
+    const QString e = LimitaTexto(emoji, 100);
+    EXPECT_FALSE(e.at(98 + 1).isHighSurrogate()) << e.toStdString();
+    EXPECT_TRUE(e.contains(QStringLiteral("[… 4 de 103 caracteres cortados]"))) << e.toStdString();
+}
+
+std::string Lista(const char* elemento, int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::string(elemento);
+    return out + "]";
+}
+
+struct CasoResumo {
+    const char* nome;
+    std::string texto;
+    const char* contem;
+    const char* naoContem;
+};
+
+class ResumoDeResposta : public ::testing::TestWithParam<CasoResumo> {};
+
+TEST_P(ResumoDeResposta, PoucosQuilobytes) {
+    const CasoResumo& c = GetParam();
+    const QString texto = QString::fromStdString(c.texto);
+    const QString r = ResumoResposta(texto);
+    EXPECT_LE(r.size(), kLimiteExibicao + 100) << "from an answer of " << texto.size();
+    EXPECT_TRUE(r.contains(QString::fromUtf8(c.contem))) << r.left(300).toStdString();
+    if (*c.naoContem) {
+        EXPECT_FALSE(r.contains(QString::fromUtf8(c.naoContem))) << r.left(300).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ResumoDeResposta,
+    ::testing::Values(
+        CasoResumo{"CurtaInteira", R"({"success":false,"data":"placa duplicada"})",
+                   R"({"success":false,"data":"placa duplicada"})", ""},
+        CasoResumo{"JsonLongoPelosCamposDeMensagem",
+                   R"({"success":false,"data":"rota bloqueada","itens":)" + Lista("1", 100000) + "}",
+                   "data: rota bloqueada [resposta de 200", "1,1,1"},
+        CasoResumo{"VariosCampos",
+                   R"({"message":"negado","errors":["a","b"],"x":")" + std::string(10000, 'y') + R"("})",
+                   R"(message: negado; errors: ["a","b"])", "yyyy"},
+        CasoResumo{"CampoDeMensagemEnorme", R"({"error":")" + std::string(100000, 'e') + R"("})", "error: eee",
+                   ""},
+        CasoResumo{"TextoLongoPeloComeco", "<html>" + std::string(100000, 'h') + "</html>",
+                   "caracteres cortados]", "</html>"},
+        CasoResumo{"JsonSemCamposDeMensagem", R"({"itens":)" + Lista("2", 25000) + "}",
+                   "caracteres cortados]", ""}),
+    [](const ::testing::TestParamInfo<CasoResumo>& i) { return std::string(i.param.nome); });
+
+TEST(TextosResposta, CorpoQueNaoETextoENomeado) {
+    const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xab\x56\x2a", 13);
+    EXPECT_EQ(DescricaoCorpoBinario(gzip, ""),
+              QStringLiteral("[resposta compactada (gzip) de 13 bytes: não pode ser lida como texto]"));
+    EXPECT_EQ(DescricaoCorpoBinario("qualquer", "br"),
+              QStringLiteral("[resposta compactada (br) de 8 bytes: não pode ser lida como texto]"));
+    EXPECT_EQ(DescricaoCorpoBinario(std::string("a\0b", 3), ""),
+              QStringLiteral("[resposta binária de 3 bytes: não pode ser lida como texto]"));
+    EXPECT_EQ(DescricaoCorpoBinario("{\"ok\":1}", "identity"), QString());
+    EXPECT_EQ(DescricaoCorpoBinario("{\"ok\":1}", ""), QString());
+    // the encoding's name comes from outside: nothing of it can drive the terminal
+    EXPECT_FALSE(DescricaoCorpoBinario("x", "gzip\x1b[2J").contains(QChar(0x1b)));
 }
 
 } // namespace

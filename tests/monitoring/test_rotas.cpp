@@ -124,7 +124,7 @@ TEST_F(Rotas, RotasPlanejadasViramRomaneiosNaOrdemDeCarregamento) {
     EXPECT_EQ(Logs().back().identificador, "Rotas finalizada e Concluído INCLUSÃO");
 }
 
-TEST_F(Rotas, PedidoRecusadoFicaSoNoLogEAImportacaoParaDepoisDaRota) {
+TEST_F(Rotas, PedidoRecusadoFicaSoNoLogEAsRotasSeguintesContinuam) {
     ravex->defineRotas({
         FakeRavex::Rota{8001, "ABC1D23", 1000, Ontem(), {{40001, 1}, {30001, 2}, {40024, 3}, {40020, 4}, {40002, 5}}},
         FakeRavex::Rota{8002, "GHI2J34", 2000, Ontem(), {{40004, 1}}},
@@ -136,19 +136,22 @@ TEST_F(Rotas, PedidoRecusadoFicaSoNoLogEAImportacaoParaDepoisDaRota) {
                                     QStringLiteral("Pedido já está vinculado a um romaneio"),
                                     QStringLiteral("Pedido cancelado")}));
     const auto novos = Novos();
-    ASSERT_EQ(novos.size(), 1u) << "the import stops after the route with a refusal";
+    ASSERT_EQ(novos.size(), 2u) << "a route with a refusal does not stop the routes after it\n" << Painel(*j);
     EXPECT_EQ(novos[0].pedidos, (std::vector<std::string>{"40001:1", "40002:5"}));
-    EXPECT_EQ(ravex->requisicoes("obterItensRota").size(), 1u);
+    EXPECT_EQ(novos[1].ravex, "8002");
+    EXPECT_EQ(novos[1].pedidos, std::vector<std::string>{"40004:1"});
+    EXPECT_EQ(ravex->requisicoes("obterItensRota").size(), 2u);
     EXPECT_EQ(Valor("SELECT sequencial_romaneio FROM zepra_ven.pedido WHERE sequencial_pedido = 40024").toInt(), 41)
         << "the order on manifest 41 stays there";
     std::vector<std::string> situacoes;
     for (const auto& l : Logs())
         if (l.recurso == "OBTERITENSROTA") situacoes.push_back(l.identificador.substr(0, 36) + "|" + l.situacao);
-    EXPECT_EQ(situacoes.size(), 5u);
+    EXPECT_EQ(situacoes.size(), 6u);
     EXPECT_EQ(std::count_if(situacoes.begin(), situacoes.end(),
                             [](const std::string& s) { return s.ends_with("Integração Pendente (Falha)"); }),
               3);
-    EXPECT_EQ(PonteiroRotas(), antes) << "no final row: the period is asked again next time";
+    EXPECT_TRUE(ui.questions.empty()) << "every route was stored: nothing to decide";
+    EXPECT_NE(PonteiroRotas(), antes) << "every route of the period is stored: the next retrieval goes on";
 }
 
 TEST_F(Rotas, RotaSemPedidoAceitoNaoDeixaRomaneioVazio) {
@@ -163,6 +166,70 @@ TEST_F(Rotas, RotaSemPedidoAceitoNaoDeixaRomaneioVazio) {
     for (const auto& l : Logs())
         if (l.identificador == "Atualização de Ítens Rotas Pendente INCLUSÃO") ++pendentes;
     EXPECT_EQ(pendentes, 2) << "the refusals' rows stay";
+}
+
+TEST_F(Rotas, PeriodoImportadoEmParteContinuaPulandoAsRotasGuardadas) {
+    ravex->defineRotas({
+        FakeRavex::Rota{8501, "ABC1D23", 1000, Ontem(), {{40001, 1}}},
+        FakeRavex::Rota{8502, "GHI2J34", 1000, Ontem(), {{30001, 1}}},  // an order of another company
+        FakeRavex::Rota{8503, "DEF-5678", 1000, Ontem(), {{40004, 1}}},
+    });
+    const QString antes = PonteiroRotas();
+    ui.confirmAnswers = {false};
+    auto j = Importa();
+    auto novos = Novos();
+    ASSERT_EQ(novos.size(), 2u) << Painel(*j);
+    EXPECT_EQ(novos[0].ravex, "8501");
+    EXPECT_EQ(novos[1].ravex, "8503") << "the refused route did not stop the one after it";
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], TF_IntegracaoMonitoramentoViagens::MsgConcluiPeriodoSemRotas.arg(QStringLiteral("8502")));
+    EXPECT_EQ(Linhas(*j, LogColor::Highlight).back(), TF_IntegracaoMonitoramentoViagens::MsgPeriodoMantido);
+    EXPECT_EQ(PonteiroRotas(), antes) << "No: the same period is asked again";
+    EXPECT_NE(Logs().back().identificador, "Rotas finalizada e Concluído INCLUSÃO");
+
+    // the planner mends route 8502 on the platform; the next retrieval asks for the same period
+    ravex->defineRotas({
+        FakeRavex::Rota{8501, "ABC1D23", 1000, Ontem(), {{40001, 1}}},
+        FakeRavex::Rota{8502, "GHI2J34", 1000, Ontem(), {{40002, 1}}},
+        FakeRavex::Rota{8503, "DEF-5678", 1000, Ontem(), {{40004, 1}}},
+    });
+    ravex->zeraRegistro();
+    ui.questions.clear();
+    auto k = Importa();
+    EXPECT_FALSE(k->HouveErro()) << Painel(*k);
+    EXPECT_EQ(Linhas(*k, LogColor::Highlight),
+              (std::vector<QString>{
+                  TF_IntegracaoMonitoramentoViagens::MsgRotaJaImportada.arg(QStringLiteral("8501")).arg(novos[0].numero),
+                  TF_IntegracaoMonitoramentoViagens::MsgRotaJaImportada.arg(QStringLiteral("8503")).arg(novos[1].numero)}));
+    const auto itens = ravex->requisicoes("obterItensRota");
+    ASSERT_EQ(itens.size(), 1u) << "the stored routes are not asked for again";
+    EXPECT_EQ(itens[0].caminho, "/api/v1/rotas/8502/itens");
+    novos = Novos();
+    ASSERT_EQ(novos.size(), 3u);
+    EXPECT_EQ(novos[2].ravex, "8502");
+    EXPECT_EQ(novos[2].pedidos, std::vector<std::string>{"40002:1"});
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_NE(PonteiroRotas(), antes) << "every route of the period is stored now";
+    EXPECT_EQ(Logs().back().identificador, "Rotas finalizada e Concluído INCLUSÃO");
+}
+
+TEST_F(Rotas, RotaRecusadaDeixadaDeForaPorDecisaoDoUsuario) {
+    ravex->defineRotas({FakeRavex::Rota{8601, "ABC1D23", 1000, Ontem(), {{30001, 1}}},
+                        FakeRavex::Rota{8602, "GHI2J34", 1000, Ontem(), {{40004, 1}}}});
+    const QString antes = PonteiroRotas();
+    ui.confirmAnswers = {true};
+    auto j = Importa();
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(Linhas(*j, LogColor::Highlight).back(),
+              TF_IntegracaoMonitoramentoViagens::MsgRotasDeixadas.arg(QStringLiteral("8601")));
+    ASSERT_EQ(Novos().size(), 1u);
+    EXPECT_NE(PonteiroRotas(), antes) << "Yes: the period is done";
+    EXPECT_EQ(Logs().back().identificador, "Rotas finalizada e Concluído INCLUSÃO");
+    // the refusal's row of the undone route is there, its answer with it
+    EXPECT_EQ(Contagem("SELECT COUNT(*) FROM zepra_mat.integracao_log WHERE identificador ="
+                       " 'Atualização de Ítens Rotas Pendente INCLUSÃO' AND mensagem_retorno ="
+                       " 'Pedido 30001: Pedido não é da empresa corrente.' AND json_retorno LIKE '{%'"),
+              1);
 }
 
 TEST_F(Rotas, PlacaDesconhecidaGuardaInconsistenciaEEncerra) {
@@ -257,6 +324,126 @@ INSTANTIATE_TEST_SUITE_P(
                          "Integração Pendente (Falha)"},
         CasoRespostaRuim{"Itens500", "obterItensRota", 500, "erro", 0, "Integração Pendente (Servidor)"}),
     [](const ::testing::TestParamInfo<CasoRespostaRuim>& i) { return std::string(i.param.nome); });
+
+// ---- what one call logs --------------------------------------------------------------------------
+
+TEST_F(Rotas, RespostaGuardadaUmaVezPorChamada) {
+    // one accepted order and 300 refused ones in one route's answer
+    FakeRavex::Rota rota{8701, "ABC1D23", 1000, Ontem(), {{40001, 1}}};
+    for (int i = 1; i <= 300; ++i) rota.itens.push_back({900000 + i, i + 1});
+    ravex->defineRotas({rota});
+    auto j = Importa();
+    ASSERT_EQ(Novos().size(), 1u) << Painel(*j);
+
+    const auto r = conn.query(
+        "SELECT L.ID_INTEGRACAO_LOG, L.JSON_RETORNO, L.MENSAGEM_RETORNO, L.RESOLVE_INTEGRACAO,"
+        "       OCTET_LENGTH(L.JSON_RETORNO) + OCTET_LENGTH(L.MENSAGEM_RETORNO)"
+        "  FROM ZEPRA_MAT.INTEGRACAO_LOG L JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R USING (ID_INTEGRACAO_RECURSO)"
+        " WHERE UPPER(R.NOME_RECURSO) = 'OBTERITENSROTA' AND L.ID_INTEGRACAO_LOG > :primeiro ORDER BY 1",
+        {{"primeiro", primeiroLog_}});
+    ASSERT_EQ(r.rows.size(), 301u) << "one row per routed order";
+    const long long primeira = r.rows[0][0].toLongLong();
+    const QString resposta = r.rows[0][1].toString();
+    ASSERT_TRUE(resposta.startsWith(QStringLiteral("{\"success\":true"))) << resposta.left(200).toStdString();
+    long long bytes = 0;
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        const auto& row = r.rows[i];
+        bytes += row[4].toLongLong();
+        if (i > 0) {
+            EXPECT_EQ(row[1].toString(), QStringLiteral("[resposta no registro %1 do log]").arg(primeira));
+        }
+        const QString esperada = i == 0 ? QStringLiteral("Pedido 40001 vinculado ao romaneio %1.").arg(Novos()[0].numero)
+                                        : QStringLiteral("Pedido %1: Pedido não é da empresa corrente.").arg(900000 + i);
+        EXPECT_EQ(row[2].toString(), esperada);
+        EXPECT_EQ(row[3].toInt(), i == 0 ? 0 : 1);
+    }
+    // the answer once, each row a short reference and its own message
+    EXPECT_LT(bytes, resposta.toUtf8().size() + 301 * 120) << "log bytes for an answer of " << resposta.size();
+}
+
+struct CasoRespostaGrande {
+    const char* nome;
+    std::string corpo;
+    std::vector<std::pair<std::string, std::string>> cabecalhos;
+    const char* naLinha;   ///< in the red line
+    const char* noLog;     ///< at the end of the row's JSON_RETORNO
+};
+
+class RespostaRecusadaGrande : public Rotas, public ::testing::WithParamInterface<CasoRespostaGrande> {};
+
+TEST_P(RespostaRecusadaGrande, PoucosQuilobytesNaLinhaEUmaVezNoLogAteOLimite) {
+    const auto& c = GetParam();
+    FakeRavex::Resposta script{200, c.corpo, "application/json", 0, 1};
+    script.cabecalhos = c.cabecalhos;
+    ravex->script("obterRotas", script);
+    auto j = Importa();
+    const auto vermelhas = Linhas(*j, LogColor::Red);
+    ASSERT_EQ(vermelhas.size(), 1u) << Painel(*j);
+    const QString& linha = vermelhas[0];
+    EXPECT_TRUE(linha.startsWith(QStringLiteral("Atenção! Falha na Atualização de Rotas - ")));
+    EXPECT_TRUE(linha.endsWith(QStringLiteral(", verifique no console de integração"))) << linha.right(200).toStdString();
+    EXPECT_TRUE(linha.contains(QString::fromStdString(c.naLinha))) << linha.left(300).toStdString();
+    EXPECT_LE(linha.size(), 5000) << "of an answer of " << c.corpo.size() << " bytes";
+    for (const QChar ch : linha) EXPECT_TRUE(ch.isPrint() || ch == u'\n') << "raw byte " << int(ch.unicode());
+    size_t terminal = 0;
+    for (const auto& l : ui.logs) terminal += l.text.size();
+    EXPECT_LE(terminal, 8000u) << "what the terminal gets";
+
+    const auto r = conn.query("SELECT L.JSON_RETORNO, L.MENSAGEM_RETORNO, L.SITUACAO FROM ZEPRA_MAT.INTEGRACAO_LOG L"
+                              " JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R USING (ID_INTEGRACAO_RECURSO)"
+                              " WHERE L.ID_INTEGRACAO_LOG > :primeiro AND UPPER(R.NOME_RECURSO) = 'OBTERROTAS'",
+                              {{"primeiro", primeiroLog_}});
+    ASSERT_EQ(r.rows.size(), 1u);
+    const QString guardado = r.rows[0][0].toString();
+    EXPECT_LE(guardado.size(), 128 * 1024 + 60);
+    EXPECT_TRUE(guardado.endsWith(QString::fromStdString(c.noLog))) << guardado.right(100).toStdString();
+    EXPECT_EQ(r.rows[0][1].toString(), linha.mid(41, linha.size() - 41 - 36)) << "the message is what the line showed";
+    EXPECT_EQ(r.rows[0][2].toString(), QStringLiteral("Integração Pendente (Falha)"));
+}
+
+std::string RespostaLonga(const std::string& inicio, size_t tamanho) {
+    std::string s = inicio;
+    while (s.size() < tamanho) s += "{\"id\":1234567,\"placa\":\"ABC1D23\"},";
+    return s + "{}]}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RespostaRecusadaGrande,
+    ::testing::Values(
+        CasoRespostaGrande{"JsonComMensagem", RespostaLonga(R"({"success":false,"data":"período bloqueado","rotas":[)", 300000),
+                           {}, "data: período bloqueado [resposta de 3", "caracteres cortados]"},
+        CasoRespostaGrande{"TextoQueNaoEJson", "<html>" + std::string(300000, 'h') + "</html>", {},
+                           "<html>hhhh", "caracteres cortados]"},
+        CasoRespostaGrande{"Gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd\xc9\xc9\x07\x00", 17) +
+                                       std::string(5000, '\x9c'),
+                           {{"Content-Encoding", "gzip"}},
+                           "[resposta compactada (gzip) de 5017 bytes: não pode ser lida como texto]",
+                           "[resposta compactada (gzip) de 5017 bytes: não pode ser lida como texto]"}),
+    [](const ::testing::TestParamInfo<CasoRespostaGrande>& i) { return std::string(i.param.nome); });
+
+TEST_F(Rotas, EscritaDoLogComTempoLimiteQueParaSemOCliente) {
+    // what the server had in force while each log row went in
+    conn.executeScript(
+        "CREATE TABLE public.limites_log (recurso integer, tempo text, verificacao text);"
+        "CREATE FUNCTION public.grava_limites_log() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN INSERT INTO public.limites_log VALUES (NEW.id_integracao_recurso,"
+        "   current_setting('statement_timeout'), current_setting('client_connection_check_interval'));"
+        "   RETURN NEW; END $$;"
+        "CREATE TRIGGER limites_log BEFORE INSERT ON zepra_mat.integracao_log"
+        " FOR EACH ROW EXECUTE FUNCTION public.grava_limites_log();");
+    auto j = Importa();
+    ASSERT_FALSE(j->HouveErro()) << Painel(*j);
+    // the rows of the routed orders, written many at once
+    const auto r = conn.query("SELECT DISTINCT tempo, verificacao FROM public.limites_log L"
+                              " JOIN zepra_mat.integracao_recurso R ON R.id_integracao_recurso = L.recurso"
+                              " WHERE UPPER(R.nome_recurso) = 'OBTERITENSROTA'");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("30s"));
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("1s"));
+    // the caller's transaction gets its own settings back
+    EXPECT_EQ(Valor("SELECT current_setting('statement_timeout')").toString(), QStringLiteral("0"));
+    EXPECT_EQ(Valor("SELECT current_setting('client_connection_check_interval')").toString(), QStringLiteral("0"));
+}
 
 // ---- the window's own transactions (no caller's transaction around them) ------------------------
 
