@@ -101,6 +101,8 @@ struct CasoChave {
     const char* espera;  ///< the line while waiting
 };
 
+void PrintTo(const CasoChave& c, std::ostream* os) { *os << c.nome; }
+
 class TravaPorChave : public Trava, public ::testing::WithParamInterface<CasoChave> {};
 
 TEST_P(TravaPorChave, RecusaNomeiaOObjetoEQuemTem) {

@@ -165,6 +165,8 @@ struct CasoDois {
     const char* linhaSegunda;  ///< what the second run says once it got the manifest or order
 };
 
+void PrintTo(const CasoDois& c, std::ostream* os) { *os << c.nome; }
+
 class DoisAoMesmoTempo : public Concorrencia, public ::testing::WithParamInterface<CasoDois> {};
 
 TEST_P(DoisAoMesmoTempo, OSegundoEsperaEReleAntesDeEnviar) {
@@ -202,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Concorrencia, SegundoRecusadoComQuemTemORomaneio) {
     Layout('P');
-    Atrasa('P', "confirmarCarregamento", 13000);
+    // every answer 6 s (each within the 10 s time-out): the first run holds the manifest for
+    // longer than the second one waits
+    pathfind->defineLatencia(6000);
     const std::vector<std::string> args{"--empresa", "3", "monitoramento", "envia", "--romaneio", "33"};
     Processo a(args);
     ASSERT_TRUE(Aguarda([] { return Escritas('P', "confirmarCarregamento") >= 1; }));

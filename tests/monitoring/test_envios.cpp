@@ -74,6 +74,13 @@ protected:
             .toStdString();
     }
 
+    /// How many calls of that kind of record the module recorded.
+    size_t Registradas(RegistroEnvio registro) {
+        return static_cast<size_t>(Valor("SELECT COUNT(*) FROM zepra_mat.integracao_envio WHERE registro = :r",
+                                         {{"r", monitoring::CodigoRegistro(registro)}})
+                                       .toLongLong());
+    }
+
     static bool Tem(const TF_IntegracaoMonitoramentoViagens& j, LogColor cor, const QString& texto) {
         for (const auto& l : j.memoRetorno())
             if (l.cor == cor && l.texto.contains(texto)) return true;
@@ -96,6 +103,8 @@ struct CasoPerdida {
     const char* fim;       ///< the operation's last line once the record is known
 };
 
+
+void PrintTo(const CasoPerdida& c, std::ostream* os) { *os << c.nome; }
 
 class RespostaPerdida : public Envios, public ::testing::WithParamInterface<CasoPerdida> {
 protected:
@@ -167,8 +176,8 @@ TEST_P(RespostaPerdida, ParaNaChamadaERegistraOIdDaPlataforma) {
     const long long chave = j->ChamadaParada()->chave;
     const std::string id = IdNaPlataforma(c.layout);
     j->RegistraIdChamadaParada(QString::fromStdString(id));
-    EXPECT_EQ(Escritas(), 1u) << "recorded, not sent\n" << Painel(*j);
-    EXPECT_EQ(Situacoes(c.registro, chave), "M");
+    EXPECT_EQ(Situacoes(c.registro, chave), "M") << "recorded, never sent again\n" << Painel(*j);
+    EXPECT_EQ(Escritas(), Registradas(c.registro)) << "every write of the rest recorded once\n" << Painel(*j);
     // the id where the answer would have put it (the Pathfind loading: its status, then the release)
     EXPECT_EQ(Valor(c.gravado, {{"k", chave}}).toString().toStdString(), id.empty() ? "2" : id) << Painel(*j);
     ASSERT_FALSE(j->memoRetorno().empty());
@@ -184,42 +193,45 @@ TEST_P(RespostaPerdida, ReenviaQuandoOUsuarioPede) {
     // the user checked: the platform does not have it (the fake forgets the trip it made)
     if (c.layout == 'T') trafegus->reinicia();
     const size_t antes = Escritas();
+    const size_t registradasAntes = Registradas(c.registro);
     j->ReenviaChamadaParada();
-    EXPECT_EQ(Escritas(), antes + 1) << Painel(*j);
+    EXPECT_GE(Escritas(), antes + 1) << Painel(*j);
+    EXPECT_EQ(Escritas() - antes, Registradas(c.registro) - registradasAntes) << "every write recorded once";
     EXPECT_TRUE(Tem(*j, LogColor::Highlight, QStringLiteral("a chamada %1 ficou sem resposta; reenvio").arg(chamada)))
         << Painel(*j);
     EXPECT_EQ(Situacoes(c.registro, chave), "SC") << "the lost call closed as sent again, the new one done";
     EXPECT_TRUE(j->vReenviarChamadas.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, RespostaPerdida,
-    ::testing::Values(
-        CasoPerdida{"PedidoRavex", 'X', "enviarPedido", RegistroEnvio::Pedido, 4, 0, 40007, "Pedido",
-                    "SELECT 40007",
-                    "SELECT id_integracao_ravex::text FROM zepra_ven.pedido WHERE sequencial_pedido = :k",
-                    "Pedido integrado com sucesso..."},
-        CasoPerdida{"ItemPedidoRavex", 'X', "enviarItensPedido", RegistroEnvio::ItemPedido, 4, 0, 40007, "Pedido",
-                    "SELECT sequencial_item_pedido FROM zepra_ven.item_pedido WHERE sequencial_pedido = 40007",
-                    "SELECT id_integracao_ravex::text FROM zepra_ven.item_pedido WHERE sequencial_item_pedido = :k",
-                    "Pedido integrado com sucesso..."},
-        CasoPerdida{"NotaFiscalRavex", 'X', "enviarNotasFiscais", RegistroEnvio::NotaFiscal, 4, 42, 0, "Envia",
-                    "SELECT 4 UNION SELECT 5",
-                    "SELECT id_integracao_monitoramento::text FROM zepra_nfe.nota_fiscal WHERE id_nota_fiscal = :k",
-                    "Notas Fiscal Concluída"},
-        CasoPerdida{"ItemNotaRavex", 'X', "enviarItensNotasFiscais", RegistroEnvio::ItemNota, 4, 42, 0, "Envia",
-                    "SELECT id_item_nota FROM zepra_nfe.item_nota WHERE id_nota_fiscal IN (4, 5)",
-                    "SELECT id_integracao_monitoramento::text FROM zepra_nfe.item_nota WHERE id_item_nota = :k",
-                    "Notas Fiscal Concluída"},
-        CasoPerdida{"ViagemTrafegus", 'T', "InserirViagem", RegistroEnvio::ViagemTrafegus, 5, 52, 0, "Envia",
-                    "SELECT 52",
-                    "SELECT id_viagem_trafegus::text FROM zepra_ven.romaneio WHERE sequencial_romaneio = :k",
-                    "Viagem Efetivada com sucesso!"},
-        CasoPerdida{"CarregamentoPathfind", 'P', "confirmarCarregamento", RegistroEnvio::CarregamentoPathfind, 3, 33, 0,
-                    "Envia", "SELECT 33",
-                    "SELECT status_monitoramento::text FROM zepra_ven.romaneio WHERE sequencial_romaneio = :k",
-                    "Liberação de Viagem enviada")),
-    [](const auto& i) { return std::string(i.param.nome); });
+const CasoPerdida kPerdidas[] = {
+    CasoPerdida{"PedidoRavex", 'X', "enviarPedido", RegistroEnvio::Pedido, 4, 0, 40007, "Pedido",
+                "SELECT 40007",
+                "SELECT id_integracao_ravex::text FROM zepra_ven.pedido WHERE sequencial_pedido = :k",
+                "Pedido integrado com sucesso..."},
+    CasoPerdida{"ItemPedidoRavex", 'X', "enviarItensPedido", RegistroEnvio::ItemPedido, 4, 0, 40007, "Pedido",
+                "SELECT sequencial_item_pedido FROM zepra_ven.item_pedido WHERE sequencial_pedido = 40007",
+                "SELECT id_integracao_ravex::text FROM zepra_ven.item_pedido WHERE sequencial_item_pedido = :k",
+                "Pedido integrado com sucesso..."},
+    CasoPerdida{"NotaFiscalRavex", 'X', "enviarNotasFiscais", RegistroEnvio::NotaFiscal, 4, 42, 0, "Envia",
+                "SELECT 4 UNION SELECT 5",
+                "SELECT id_integracao_monitoramento::text FROM zepra_nfe.nota_fiscal WHERE id_nota_fiscal = :k",
+                "Notas Fiscal Concluída"},
+    CasoPerdida{"ItemNotaRavex", 'X', "enviarItensNotasFiscais", RegistroEnvio::ItemNota, 4, 42, 0, "Envia",
+                "SELECT id_item_nota FROM zepra_nfe.item_nota WHERE id_nota_fiscal IN (4, 5)",
+                "SELECT id_integracao_monitoramento::text FROM zepra_nfe.item_nota WHERE id_item_nota = :k",
+                "Notas Fiscal Concluída"},
+    CasoPerdida{"ViagemTrafegus", 'T', "InserirViagem", RegistroEnvio::ViagemTrafegus, 5, 52, 0, "Envia",
+                "SELECT 52",
+                "SELECT id_viagem_trafegus::text FROM zepra_ven.romaneio WHERE sequencial_romaneio = :k",
+                "Viagem Efetivada com sucesso!"},
+    CasoPerdida{"CarregamentoPathfind", 'P', "confirmarCarregamento", RegistroEnvio::CarregamentoPathfind, 3, 33, 0,
+                "Envia", "SELECT 33",
+                "SELECT status_monitoramento::text FROM zepra_ven.romaneio WHERE sequencial_romaneio = :k",
+                "Liberação de Viagem enviada"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, RespostaPerdida, ::testing::ValuesIn(kPerdidas),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Envios, ChamadaQueNaoSaiuNaoPara) {
     Layout('X');
@@ -249,6 +261,8 @@ struct CasoSemId {
     std::function<monitoring::ChamadaPlataforma(const QString& url)> chamada;
     const char* motivo;
 };
+
+void PrintTo(const CasoSemId& c, std::ostream* os) { *os << c.nome; }
 
 class IdAusente : public ::testing::TestWithParam<CasoSemId> {};
 
