@@ -113,24 +113,6 @@ std::optional<long long> TF_IntegracaoMonitoramentoViagens::AbreEnvio(RegistroEn
                                                                       const QString& recurso, const QString& envio,
                                                                       int AIdAPI) {
     const EnviosMonitoramento envios(conn_);
-    const QString plataforma = PlataformaRegistro(registro);
-    const auto anterior = envios.EmAndamento(registro, chave);
-    if (anterior && !vReenviarChamadas.count(anterior->id)) {
-        chamadaParada_ = anterior;
-        vStatusCode = kStatusFalha;
-        vJsonEnvio.clear();
-        vIdentificador = QStringLiteral("Envio sem resposta pendente");
-        vErro = true;
-        exibirLog(QStringLiteral("Atenção! O envio d%1 %2 ao %3 está parado: a chamada %4 (%5, %6, usuário %7) ficou sem "
-                                 "resposta e o %3 pode já ter recebido o envio. Nada foi enviado. Verifique no %3: se "
-                                 "não está lá, reenvie a chamada %4; se está, %8.")
-                      .arg(RegistroFeminino(registro) ? QStringLiteral("a") : QStringLiteral("o"),
-                           anterior->Descricao(), plataforma, QString::number(anterior->id), anterior->recurso,
-                           Quando(*anterior), anterior->usuarioEnvio, OQueRegistrar(registro)),
-                  LogColor::Red);
-        return std::nullopt;
-    }
-
     EnvioMonitoramento e;
     e.idApi = AIdAPI;
     e.recurso = recurso;
@@ -142,24 +124,43 @@ std::optional<long long> TF_IntegracaoMonitoramentoViagens::AbreEnvio(RegistroEn
     else
         e.romaneio = static_cast<int>(vSequencialRomaneio);
     e.envio = envio;
-    long long id = 0;
+
+    // committed before the request (unless the caller runs a transaction of its own)
+    if (const auto id = envios.Abre(e)) return id;
+    const auto anterior = envios.EmAndamento(registro, chave);
+    if (!anterior) return envios.Abre(e);  // it was closed in between
+    if (!vReenviarChamadas.count(anterior->id)) {
+        const QString plataforma = PlataformaRegistro(registro);
+        chamadaParada_ = anterior;
+        vStatusCode = kStatusFalha;
+        vJsonEnvio.clear();
+        vIdentificador = QStringLiteral("Envio sem resposta pendente");
+        vErro = true;
+        exibirLog(QStringLiteral("Atenção! O envio d%1 %2 ao %3 está parado: a chamada %4 (%5, %6, usuário %7) ficou sem "
+                                 "resposta e o %3 pode já ter recebido o envio. Nada foi enviado. Verifique no %3: se "
+                                 "não está lá, reenvie a chamada %4; se está, %8.")
+                      .arg(RegistroFeminino(registro) ? QStringLiteral("a") : QStringLiteral("o"), anterior->Descricao(),
+                           plataforma, QString::number(anterior->id), anterior->recurso, Quando(*anterior),
+                           anterior->usuarioEnvio, OQueRegistrar(registro)),
+                  LogColor::Red);
+        return std::nullopt;
+    }
+    // the user checked the platform and chose to send it again
+    std::optional<long long> id;
     {
-        // committed before the request (unless the caller runs a transaction of its own)
         db::Transaction t(conn_);
         std::optional<db::Savepoint> sp;
         if (!t.owner()) sp.emplace(conn_, "zepra_envio");
-        if (anterior) envios.Fecha(anterior->id, situacao_envio::Reenviado, std::nullopt);
+        envios.Fecha(anterior->id, situacao_envio::Reenviado, std::nullopt);
         id = envios.Abre(e);
         if (sp) sp->release();
         t.commit();
     }
-    if (anterior) {
-        vReenviarChamadas.erase(anterior->id);
-        exibirLog(QStringLiteral("Reenviando %1 (a chamada %2 ficou sem resposta; reenvio pedido pelo usuário)")
-                      .arg(anterior->Descricao())
-                      .arg(anterior->id),
-                  LogColor::Highlight);
-    }
+    vReenviarChamadas.erase(anterior->id);
+    exibirLog(QStringLiteral("Reenviando %1 (a chamada %2 ficou sem resposta; reenvio pedido pelo usuário)")
+                  .arg(anterior->Descricao())
+                  .arg(anterior->id),
+              LogColor::Highlight);
     return id;
 }
 

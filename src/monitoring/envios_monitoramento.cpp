@@ -25,6 +25,7 @@ INSERT INTO ZEPRA_MAT.INTEGRACAO_ENVIO (ID_INTEGRACAO_API, RECURSO, REGISTRO, CH
     SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, JSON_ENVIO)
 VALUES (:ID_API, :RECURSO, :REGISTRO, CAST(:CHAVE AS bigint), :EMPRESA, CAST(:ROMANEIO AS integer),
         CAST(:PEDIDO AS bigint), :ENVIO)
+ON CONFLICT (REGISTRO, CHAVE) WHERE SITUACAO = 'A' DO NOTHING
 RETURNING ID_INTEGRACAO_ENVIO
 )SQL";
 
@@ -125,17 +126,17 @@ std::optional<EnvioMonitoramento> EnviosMonitoramento::Le(long long id) const {
     return DaLinha(r.rows[0]);
 }
 
-long long EnviosMonitoramento::Abre(const EnvioMonitoramento& e) const {
-    return conn_
-        .queryValue(kAbre, {{"ID_API", e.idApi},
-                            {"RECURSO", e.recurso},
-                            {"REGISTRO", CodigoRegistro(e.registro)},
-                            {"CHAVE", e.chave},
-                            {"EMPRESA", e.empresa},
-                            {"ROMANEIO", e.romaneio ? QVariant(*e.romaneio) : QVariant()},
-                            {"PEDIDO", e.pedido ? QVariant(*e.pedido) : QVariant()},
-                            {"ENVIO", e.envio}})
-        .toLongLong();
+std::optional<long long> EnviosMonitoramento::Abre(const EnvioMonitoramento& e) const {
+    const auto r = conn_.query(kAbre, {{"ID_API", e.idApi},
+                                       {"RECURSO", e.recurso},
+                                       {"REGISTRO", CodigoRegistro(e.registro)},
+                                       {"CHAVE", e.chave},
+                                       {"EMPRESA", e.empresa},
+                                       {"ROMANEIO", e.romaneio ? QVariant(*e.romaneio) : QVariant()},
+                                       {"PEDIDO", e.pedido ? QVariant(*e.pedido) : QVariant()},
+                                       {"ENVIO", e.envio}});
+    if (r.rows.empty()) return std::nullopt;
+    return r.rows[0][0].toLongLong();
 }
 
 bool EnviosMonitoramento::Fecha(long long id, char situacao, std::optional<int> status,

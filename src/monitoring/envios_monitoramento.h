@@ -89,9 +89,10 @@ public:
     std::optional<EnvioMonitoramento> EmAndamento(RegistroEnvio registro, long long chave) const;
     /// The call of that number, if any.
     std::optional<EnvioMonitoramento> Le(long long id) const;
-    /// Records a call about to be sent (in flight) and returns its number. It is committed at
-    /// once unless the caller has a transaction open (then it goes with that transaction).
-    long long Abre(const EnvioMonitoramento& envio) const;
+    /// Records a call about to be sent (in flight) and returns its number; nothing when a call
+    /// of the same record is in flight already. One statement: committed at once unless the
+    /// caller has a transaction open (then it goes with that transaction).
+    std::optional<long long> Abre(const EnvioMonitoramento& envio) const;
     /// Closes a call in flight with its outcome (a situacao_envio value) and, when it has one,
     /// the platform's id. False when the call was not in flight any more.
     bool Fecha(long long id, char situacao, std::optional<int> status, const QString& idPlataforma = {}) const;

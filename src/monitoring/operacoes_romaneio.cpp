@@ -258,7 +258,8 @@ bool TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento(const QString& ARe
     if (!c.resposta.respondeu || c.resposta.status != 200) {
         RegistraFalha(c.resposta, c.envio, QStringLiteral("Confirmação de Careregamento Pendente"),
                       QStringLiteral("Atenção! Falha na Confirmação do Carregamento de Pedidos - "), kVeriqueConsole);
-        FechaEnvio(*aberta, DesfechoFalha(c.resposta, true), c.resposta);
+        // a 2xx other than 200 may have confirmed it: as good as no answer
+        FechaEnvio(*aberta, DesfechoFalha(c.resposta, false), c.resposta);
         forms::Abort();
     }
     FechaEnvio(*aberta, Desfecho::Aceito, c.resposta, QString(), [this] { GravaStatusRomaneio(1); });

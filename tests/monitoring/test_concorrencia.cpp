@@ -5,8 +5,6 @@
 // left without an answer resolved with registra-id or --reenviar.
 #include "fixture_monitoramento.h"
 
-#include "fakes/fake_pathfind.h"
-#include "fakes/fake_trafegus.h"
 #include "support/cli_teste.h"
 
 #include <QFile>
@@ -72,33 +70,15 @@ bool Aguarda(const std::function<bool()>& condicao, int ms = 30000) {
     return true;
 }
 
-class Concorrencia : public MonitoramentoTest {
+class Concorrencia : public TresPlataformasTest {
 protected:
-    static inline FakePathfind* pathfind = nullptr;
-    static inline FakeTrafegus* trafegus = nullptr;
     QTemporaryDir pasta;
-
-    static void SetUpTestSuite() {
-        MonitoramentoTest::SetUpTestSuite();
-        if (!pathfind) {
-            pathfind = new FakePathfind();
-            pathfind->inicia(0);
-            trafegus = new FakeTrafegus();
-            trafegus->inicia(0);
-        }
-    }
 
     // The processes open their own connections: everything is committed, and put back at the end.
     void SetUp() override {
         transacaoExterna = false;
-        MonitoramentoTest::SetUp();
-        pathfind->reinicia();
-        trafegus->reinicia();
+        TresPlataformasTest::SetUp();
         ravex->defineLatencia(0);
-        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 1",
-                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(pathfind->porta())}});
-        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url WHERE id_integracao_api = 2",
-                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(trafegus->porta())}});
         const QString ini = pasta.filePath(QStringLiteral("zepra.ini"));
         std::ofstream(ini.toStdString()) << "[Trafegus]\naplicacao=001\n";
         qputenv("ZEPRA_INI", ini.toLocal8Bit());
@@ -119,12 +99,7 @@ protected:
             "UPDATE zepra_fro.equipamento SET id_integracao_trafegus = NULL WHERE codigo_equipamento = 8;"
             "UPDATE zepra_rh.funcionario SET id_motorista_trafegus = NULL WHERE codigo_funcionario IN (1, 2, 3);"
             "DELETE FROM zepra_mat.integracao_envio;");
-        MonitoramentoTest::TearDown();
-    }
-
-    void Layout(char layout) {
-        conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = :l WHERE codigo_empresa = 1",
-                     {{"l", QString(QLatin1Char(layout))}});
+        TresPlataformasTest::TearDown();
     }
 
     /// Requests that reached a resource of the layout's fake.

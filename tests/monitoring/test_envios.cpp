@@ -7,8 +7,6 @@
 // nothing more.
 #include "fixture_monitoramento.h"
 
-#include "fakes/fake_pathfind.h"
-#include "fakes/fake_trafegus.h"
 #include "fakes/servidor_gravador.h"
 #include "monitoring/clientes_plataformas.h"
 #include "monitoring/envios_monitoramento.h"
@@ -24,36 +22,8 @@ using fakes::FakeTrafegus;
 using monitoring::RegistroEnvio;
 using monitoring::TF_IntegracaoMonitoramentoViagens;
 
-class Envios : public MonitoramentoTest {
+class Envios : public TresPlataformasTest {
 protected:
-    static inline FakePathfind* pathfind = nullptr;
-    static inline FakeTrafegus* trafegus = nullptr;
-
-    static void SetUpTestSuite() {
-        MonitoramentoTest::SetUpTestSuite();
-        if (!pathfind) {
-            pathfind = new FakePathfind();
-            pathfind->inicia(0);
-            trafegus = new FakeTrafegus();
-            trafegus->inicia(0);
-        }
-    }
-
-    void SetUp() override {
-        MonitoramentoTest::SetUp();
-        pathfind->reinicia();
-        trafegus->reinicia();
-        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 1",
-                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(pathfind->porta())}});
-        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url WHERE id_integracao_api = 2",
-                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(trafegus->porta())}});
-    }
-
-    void Layout(char layout) {
-        conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = :l WHERE codigo_empresa = 1",
-                     {{"l", QString(QLatin1Char(layout))}});
-    }
-
     std::unique_ptr<TF_IntegracaoMonitoramentoViagens> Nova(int empresa, double romaneio, double pedido) {
         auto j = std::make_unique<TF_IntegracaoMonitoramentoViagens>(conn, ui);
         j->vCodigoEmpresa = empresa;

@@ -84,7 +84,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(NucleoMonit
     pnlChamadaSemResposta = new QFrame(AreaCliente());
     pnlChamadaSemResposta->setObjectName(QStringLiteral("pnlChamadaSemResposta"));
     auto* semResposta = new QHBoxLayout(pnlChamadaSemResposta);
-    semResposta->addWidget(lblChamadaSemResposta = Rotulo(QString(), pnlChamadaSemResposta));
+    lblChamadaSemResposta = Rotulo(QString(), pnlChamadaSemResposta);
     lblChamadaSemResposta->setObjectName(QStringLiteral("lblChamadaSemResposta"));
     lblChamadaSemResposta->setWordWrap(true);
     lblChamadaSemResposta->setStyleSheet(QStringLiteral("color: red;"));
@@ -160,25 +160,24 @@ void TF_IntegracaoMonitoramentoViagens::Sincroniza() {
     const auto& parada = nucleo_.ChamadaParada();
     pnlChamadaSemResposta->setVisible(parada.has_value());
     if (parada) {
-        const QString plataforma = monitoring::PlataformaRegistro(parada->registro);
-        lblChamadaSemResposta->setText(
-            QStringLiteral("Chamada %1 sem resposta (%2). Verifique no %3: se não está lá, \"Reenviar\"; se está, "
-                           "\"Registrar Id\".")
-                .arg(QString::number(parada->id), parada->Descricao(), plataforma));
         btnRegistrarId->setText(monitoring::RegistroTemId(parada->registro) ? QStringLiteral("Registrar Id")
                                                                              : QStringLiteral("Registrar Recebimento"));
+        lblChamadaSemResposta->setText(
+            QStringLiteral("Chamada %1 sem resposta (%2). Verifique no %3: se não está lá, \"Reenviar\"; se está, "
+                           "\"%4\".")
+                .arg(QString::number(parada->id), parada->Descricao(),
+                     monitoring::PlataformaRegistro(parada->registro), btnRegistrarId->text()));
     }
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnReenviarClick() {
     const auto parada = nucleo_.ChamadaParada();
     if (!parada || rodando_) return;
-    const QString plataforma = monitoring::PlataformaRegistro(parada->registro);
-    if (!nucleo_.Interacao().ask(MessageKind::Warning,
-                QStringLiteral("A chamada %1 (%2) ficou sem resposta e o %3 pode já ter o registro. Reenviar cria um "
-                               "segundo se ele estiver lá. Você verificou no %3 que ele não está lá? Reenviar?")
-                    .arg(QString::number(parada->id), parada->Descricao(), plataforma)))
-        return;
+    const QString pergunta =
+        QStringLiteral("A chamada %1 (%2) ficou sem resposta e o %3 pode já ter o registro. Reenviar cria um segundo "
+                       "se ele estiver lá. Você verificou no %3 que ele não está lá? Reenviar?")
+            .arg(QString::number(parada->id), parada->Descricao(), monitoring::PlataformaRegistro(parada->registro));
+    if (!nucleo_.Interacao().ask(MessageKind::Warning, pergunta)) return;
     Executa([this] { nucleo_.ReenviaChamadaParada(); });
 }
 
@@ -195,10 +194,9 @@ void TF_IntegracaoMonitoramentoViagens::btnRegistrarIdClick() {
                                               parada->Descricao(), QString::number(parada->id)))
                         : QString();
         if (id.isEmpty()) return;
-    } else {
-        if (!nucleo_.Interacao().confirm(QStringLiteral("O %1 recebeu a %2 (chamada %3)?")
-                            .arg(plataforma, parada->Descricao(), QString::number(parada->id))))
-            return;
+    } else if (!nucleo_.Interacao().confirm(QStringLiteral("O %1 recebeu a %2 (chamada %3)?")
+                                                .arg(plataforma, parada->Descricao(), QString::number(parada->id)))) {
+        return;
     }
     Executa([this, id] { nucleo_.RegistraIdChamadaParada(id); });
 }
