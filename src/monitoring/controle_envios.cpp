@@ -165,22 +165,10 @@ std::optional<long long> TF_IntegracaoMonitoramentoViagens::AbreEnvio(RegistroEn
 }
 
 void TF_IntegracaoMonitoramentoViagens::FechaEnvio(long long chamada, Desfecho desfecho,
-                                                   const RespostaPlataforma& resposta, const QString& idPlataforma,
-                                                   const std::function<void()>& grava) {
+                                                   const RespostaPlataforma& resposta) {
     const EnviosMonitoramento envios(conn_);
     const std::optional<int> status = resposta.respondeu ? std::optional<int>(resposta.status) : std::nullopt;
     switch (desfecho) {
-    case Desfecho::Aceito: {
-        // the id and the call's close go together: no call stays open for a record that has its id
-        db::Transaction t(conn_);
-        std::optional<db::Savepoint> sp;
-        if (!t.owner()) sp.emplace(conn_, "zepra_envio");
-        if (grava) grava();
-        envios.Fecha(chamada, situacao_envio::Concluido, status, idPlataforma);
-        if (sp) sp->release();
-        t.commit();
-        return;
-    }
     case Desfecho::Recusado: envios.Fecha(chamada, situacao_envio::Recusado, status); return;
     case Desfecho::NaoEnviado: envios.Fecha(chamada, situacao_envio::NaoEnviado, status); return;
     case Desfecho::SemResposta: break;
@@ -196,14 +184,20 @@ void TF_IntegracaoMonitoramentoViagens::FechaEnvio(long long chamada, Desfecho d
               LogColor::Highlight);  // the failure's own line is the red one
 }
 
-bool TF_IntegracaoMonitoramentoViagens::EnviaCadastroSemConsulta(
+void TF_IntegracaoMonitoramentoViagens::ConcluiEnvio(long long chamada, const RespostaPlataforma& resposta,
+                                                     const QString& idPlataforma, const char* gravacao,
+                                                     db::Params parametros) {
+    EnviosMonitoramento(conn_).Conclui(chamada, resposta.respondeu ? std::optional<int>(resposta.status) : std::nullopt,
+                                       idPlataforma, gravacao, std::move(parametros));
+}
+
+std::optional<QString> TF_IntegracaoMonitoramentoViagens::EnviaCadastroSemConsulta(
     const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro, long long chave, const Json& corpo,
-    const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada,
-    const std::function<void(const QString& id)>& grava) {
+    const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada, const char* gravacao) {
     exibirLog(envio.progresso, LogColor::Black);
     const RecursoIntegracao rec = RecursoOuAborta(envio.recurso, AIdAPI);
     const auto aberta = AbreEnvio(registro, chave, envio.recurso, TextoJson(corpo), AIdAPI);
-    if (!aberta) return false;
+    if (!aberta) return std::nullopt;
     const ChamadaPlataforma c = chamada(rec);
     const RespostaPlataforma& r = c.resposta;
     const RespostaRavex lida = LeRespostaRavex(r.corpo);
@@ -215,8 +209,8 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaCadastroSemConsulta(
         forms::Abort();
     }
     vJsonEnvio = c.envio;
-    FechaEnvio(*aberta, Desfecho::Aceito, r, id, [&] { grava(id); });
-    return true;
+    ConcluiEnvio(*aberta, r, id, gravacao, {{"ID", id}, {"CHAVE", chave}});
+    return id;
 }
 
 // ---- resolving a call left without an answer ---------------------------------------------------

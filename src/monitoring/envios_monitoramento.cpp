@@ -36,6 +36,17 @@ UPDATE ZEPRA_MAT.INTEGRACAO_ENVIO
  WHERE ID_INTEGRACAO_ENVIO = :ID AND SITUACAO = 'A'
 )SQL";
 
+// the call's close as a data-modifying WITH in front of the statement that stores the id: one
+// statement, so the id and the close go together
+constexpr char kConcluiAntes[] = R"SQL(
+WITH ENVIO_CONCLUIDO AS (
+  UPDATE ZEPRA_MAT.INTEGRACAO_ENVIO
+     SET SITUACAO = 'C', STATUS = CAST(:ENVIO_STATUS AS integer), ID_PLATAFORMA = NULLIF(:ENVIO_ID_PLATAFORMA, ''),
+         DATA_CONCLUSAO = LOCALTIMESTAMP(0), USUARIO_CONCLUSAO = SESSION_USER
+   WHERE ID_INTEGRACAO_ENVIO = :ENVIO_ID AND SITUACAO = 'A'
+  RETURNING 1)
+)SQL";
+
 constexpr char kCancelaDoRomaneio[] = R"SQL(
 UPDATE ZEPRA_MAT.INTEGRACAO_ENVIO
    SET SITUACAO = 'X', DATA_CONCLUSAO = LOCALTIMESTAMP(0), USUARIO_CONCLUSAO = SESSION_USER
@@ -145,6 +156,14 @@ bool EnviosMonitoramento::Fecha(long long id, char situacao, std::optional<int> 
                                   {"SITUACAO", QString(QLatin1Char(situacao))},
                                   {"STATUS", status ? QVariant(*status) : QVariant()},
                                   {"ID_PLATAFORMA", idPlataforma}}) > 0;
+}
+
+void EnviosMonitoramento::Conclui(long long id, std::optional<int> status, const QString& idPlataforma,
+                                  const std::string& gravacao, db::Params parametros) const {
+    parametros.set("ENVIO_ID", id);
+    parametros.set("ENVIO_STATUS", status ? QVariant(*status) : QVariant());
+    parametros.set("ENVIO_ID_PLATAFORMA", idPlataforma);
+    conn_.execute(kConcluiAntes + gravacao, parametros);
 }
 
 void EnviosMonitoramento::CancelaDoRomaneio(int romaneio) const {

@@ -96,6 +96,11 @@ public:
     /// Closes a call in flight with its outcome (a situacao_envio value) and, when it has one,
     /// the platform's id. False when the call was not in flight any more.
     bool Fecha(long long id, char situacao, std::optional<int> status, const QString& idPlataforma = {}) const;
+    /// Closes a call in flight as done and, in the same statement, writes the platform's id
+    /// where the ERP keeps it: `gravacao` is one of the module's own UPDATE statements, run
+    /// with `parametros` (whose names must not start with ENVIO_).
+    void Conclui(long long id, std::optional<int> status, const QString& idPlataforma, const std::string& gravacao,
+                 db::Params parametros) const;
     /// Closes the Ravex invoice and item calls of a manifest whose trip was cancelled.
     void CancelaDoRomaneio(int romaneio) const;
     /// The calls in flight, oldest first.

@@ -318,7 +318,7 @@ private:
     // ---- platform writes without a lookup ----
     std::optional<EnvioMonitoramento> chamadaParada_;
     /// How a call that was not accepted ended.
-    enum class Desfecho { Aceito, Recusado, SemResposta, NaoEnviado };
+    enum class Desfecho { Recusado, SemResposta, NaoEnviado };
     /// A call not accepted: never sent (no connection), without an answer (or an answer that
     /// could not be read although the platform took it), or refused.
     static Desfecho DesfechoFalha(const RespostaPlataforma& resposta, bool respostaLida);
@@ -327,11 +327,13 @@ private:
     /// without an answer and the user did not choose to send it again.
     std::optional<long long> AbreEnvio(RegistroEnvio registro, long long chave, const QString& recurso,
                                        const QString& envio, int AIdAPI);
-    /// After the request: an accepted call is closed with the id, `grava` writing it back in
-    /// the same transaction; a refused or unsent one is closed as such; one without an answer
-    /// stays in flight and a red line tells the user what to check.
-    void FechaEnvio(long long chamada, Desfecho desfecho, const RespostaPlataforma& resposta,
-                    const QString& idPlataforma = {}, const std::function<void()>& grava = {});
+    /// After the request of a call not accepted: a refused or unsent one is closed as such;
+    /// one without an answer stays in flight and a line tells the user what to check.
+    void FechaEnvio(long long chamada, Desfecho desfecho, const RespostaPlataforma& resposta);
+    /// After the request of an accepted call: the platform's id stored by `gravacao` (one of
+    /// the GravaId statements, with its parameters) and the call closed, in one statement.
+    void ConcluiEnvio(long long chamada, const RespostaPlataforma& resposta, const QString& idPlataforma,
+                      const char* gravacao, db::Params parametros);
     /// The operation frame: layout, checks, authentication.
     bool PreparaOperacao(const QString& AIntegracao, int AIdAPI, bool soRavex);
 
@@ -367,12 +369,13 @@ private:
     QString EnviaCadastro(const EnvioRavex& envio, int AIdAPI,
                           const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada);
     /// EnviaCadastro of a record the platform cannot be asked about (an order, an order item):
-    /// recorded in flight before the request, `grava` storing the id with the call's close;
-    /// false (nothing sent) when an earlier call of the record has no answer yet.
-    bool EnviaCadastroSemConsulta(const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro, long long chave,
-                                  const Json& corpo,
-                                  const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada,
-                                  const std::function<void(const QString& id)>& grava);
+    /// recorded in flight before the request, its id stored by `gravacao` (:ID, :CHAVE the
+    /// record's key) with the call's close; nothing (nothing sent) when an earlier call of the
+    /// record has no answer yet.
+    std::optional<QString> EnviaCadastroSemConsulta(const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro,
+                                                    long long chave, const Json& corpo,
+                                                    const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada,
+                                                    const char* gravacao);
 
     void AbreConsulta(db::Dataset& ds, db::Params params);
     void GravaId(const char* sql, const QString& id, const QVariant& chave);

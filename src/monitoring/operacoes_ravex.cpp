@@ -199,23 +199,19 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(const QString& ARecurso, in
     const Json corpo = CorpoPedido(Linha(Q_Pedido), pesoBruto, parametros_.idEmpresaRavex);
     const QVariant pedido = Q_Pedido.field(QStringLiteral("SEQUENCIAL_PEDIDO"));
     RespostaPlataforma resposta;
-    QString id;
     // Ravex has no lookup of an order: a lost answer must not make a second one
-    if (!EnviaCadastroSemConsulta(
-            {ARecurso, QStringLiteral("Enviando Pedido"), QStringLiteral("Envio de Pedido Pendente"),
-             QStringLiteral("Atenção! Falha no Envio do Pedido - "), kFechoVerique},
-            AIdAPI, RegistroEnvio::Pedido, pedido.toLongLong(), corpo,
-            [&](const RecursoIntegracao& rec) {
-                ChamadaPlataforma c = Ravex().EnviarPedido(rec.recurso, corpo);
-                resposta = c.resposta;
-                return c;
-            },
-            [&](const QString& novo) {
-                id = novo;
-                GravaId(sql::GravaIdPedido, novo, pedido);
-            }))
-        return false;
-    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Pedido Concluído"), resposta, vJsonEnvio, id, AIdAPI);
+    const auto id = EnviaCadastroSemConsulta(
+        {ARecurso, QStringLiteral("Enviando Pedido"), QStringLiteral("Envio de Pedido Pendente"),
+         QStringLiteral("Atenção! Falha no Envio do Pedido - "), kFechoVerique},
+        AIdAPI, RegistroEnvio::Pedido, pedido.toLongLong(), corpo,
+        [&](const RecursoIntegracao& rec) {
+            ChamadaPlataforma c = Ravex().EnviarPedido(rec.recurso, corpo);
+            resposta = c.resposta;
+            return c;
+        },
+        sql::GravaIdPedido);
+    if (!id) return false;
+    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Pedido Concluído"), resposta, vJsonEnvio, *id, AIdAPI);
     return true;
 }
 
@@ -233,7 +229,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& ARecurs
                 resposta = c.resposta;
                 return c;
             },
-            [&](const QString& id) { GravaId(sql::GravaIdItemPedido, id, vSequencialItemPedido); }))
+            sql::GravaIdItemPedido))
         return false;
     exibirLog(QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso..."), LogColor::Green);
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído"), resposta, vJsonEnvio,

@@ -262,7 +262,8 @@ bool TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento(const QString& ARe
         FechaEnvio(*aberta, DesfechoFalha(c.resposta, false), c.resposta);
         forms::Abort();
     }
-    FechaEnvio(*aberta, Desfecho::Aceito, c.resposta, QString(), [this] { GravaStatusRomaneio(1); });
+    ConcluiEnvio(*aberta, c.resposta, QString(), sql::AtualizaStatusRomaneio,
+                 {{"STATUS", 1}, {"CODIGO_EMPRESA", vCodigoEmpresa}, {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Careregamento Concluído"), c.resposta, c.envio,
                Numero(vSequencialRomaneio), AIdAPI);
     exibirLog(QStringLiteral("Carregamento de Pedidos confirmado"), LogColor::Green);

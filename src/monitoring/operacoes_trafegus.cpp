@@ -455,10 +455,8 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(const QString& ARecurso, i
     const QString cod = getCamposJsonString(r.corpo, QStringLiteral("cod_viagem")).trimmed();
     if (!cod.isEmpty() && CodigoTrafegusValido(cod)) {
         vStatusCode = r.status;
-        FechaEnvio(*aberta, Desfecho::Aceito, r, cod, [&] {
-            conn_.execute(sql::GravaViagemTrafegus, {{"ID", cod}, {"CODIGO_EMPRESA", vCodigoEmpresa},
-                                                     {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
-        });
+        ConcluiEnvio(*aberta, r, cod, sql::GravaViagemTrafegus,
+                     {{"ID", cod}, {"CODIGO_EMPRESA", vCodigoEmpresa}, {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
         exibirLog(QStringLiteral("Viagem enviado com sucesso!"), LogColor::Green);
         registrarLogIntegracao(ARecurso, Inclusao, identificacao, r.corpo, c.envio, romaneio, r.status, AIdAPI);
         return true;

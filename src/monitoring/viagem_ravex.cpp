@@ -319,7 +319,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(const QString& ARecur
         FechaEnvio(*aberta, DesfechoFalha(r, LeJson(r.corpo).has_value() && !lida.sucesso), r);
         forms::Abort();
     }
-    FechaEnvio(*aberta, Desfecho::Aceito, r, id, [&] { GravaId(sql::GravaIdNota, id, vSequencialNota); });
+    ConcluiEnvio(*aberta, r, id, sql::GravaIdNota, {{"ID", id}, {"CHAVE", vSequencialNota}});
     exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), LogColor::Green);
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r, c.envio, nota, AIdAPI);
     // the list is walked on, not read again: only this invoice's row learns its id
@@ -360,7 +360,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(const QString& A
         FechaEnvio(*aberta, falha, r);
         return true;
     }
-    FechaEnvio(*aberta, Desfecho::Aceito, r, id, [&] { GravaId(sql::GravaIdItemNota, id, vSequencialItemNota); });
+    ConcluiEnvio(*aberta, r, id, sql::GravaIdItemNota, {{"ID", id}, {"CHAVE", vSequencialItemNota}});
     exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), LogColor::Green);
     LogSucesso(ARecurso, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r, c.envio, item, AIdAPI);
     return true;
