@@ -43,7 +43,8 @@ $$;
 -- return record is deleted with its order rows.
 -- A manifest cannot be undone when it is shipped or being shipped, has outgoing invoices
 -- (cancelled ones included: they keep pointing at it), was sent to a trip-monitoring platform, or holds orders of other returns
--- or of no return. Then nothing changes except the return's INCONSISTENCIAS, which receives
+-- or of no return, or while a monitoring operation of another session runs on it or one of
+-- its platform writes waits for the user (romaneios_em_monitoramento, 70_envios_monitoramento.sql). Then nothing changes except the return's INCONSISTENCIAS, which receives
 -- the reasons, one line per manifest and reason. An unknown return is ignored.
 CREATE FUNCTION zepra_ven_pkg_romaneio.desfazer_roteirizados(p_id_retorno_roteirizador numeric)
   RETURNS void
@@ -117,6 +118,9 @@ BEGIN
                               SELECT 1 FROM zepra_ven.retorno_roteirizador_pedido rp
                                WHERE rp.id_retorno_roteirizador = p_id_retorno_roteirizador::bigint
                                  AND rp.sequencial_pedido = pe.sequencial_pedido))
+      UNION ALL
+      SELECT em.sequencial_romaneio, 6, em.motivo
+        FROM zepra_ven_pkg_romaneio.romaneios_em_monitoramento(v_romaneios) em
     ) m;
 
   IF v_motivos IS NOT NULL THEN

@@ -11,7 +11,23 @@ namespace {
 // locks do not meet other users of advisory locks in the same database, and the kind of work.
 constexpr int kEspaco = 0x5A520000;  // "ZR"
 
-int chaveDe(OperacaoExclusiva operacao) { return kEspaco | static_cast<int>(operacao); }
+int tipoDe(OperacaoExclusiva operacao) { return kEspaco | static_cast<int>(operacao); }
+
+// the second key is an integer: an order number beyond it shares its lock with another order
+int chaveDe(long long chave) { return static_cast<int>(chave & 0x7FFFFFFF); }
+
+bool Feminina(OperacaoExclusiva operacao) { return operacao != OperacaoExclusiva::EnvioPedido; }
+
+/// "geração da remessa da empresa 7", "operação de monitoramento do romaneio 52", "envio do pedido 9".
+QString Objeto(OperacaoExclusiva operacao, long long chave) {
+    QString de;
+    switch (operacao) {
+    case OperacaoExclusiva::OperacaoRomaneio: de = QStringLiteral(" do romaneio "); break;
+    case OperacaoExclusiva::EnvioPedido: de = QStringLiteral(" do pedido "); break;
+    default: de = QStringLiteral(" da empresa "); break;
+    }
+    return DescricaoOperacao(operacao) + de + QString::number(chave);
+}
 
 constexpr char kTenta[] = "SELECT pg_try_advisory_lock(CAST(:K1 AS integer), CAST(:K2 AS integer))";
 constexpr char kLibera[] = "SELECT pg_advisory_unlock(CAST(:K1 AS integer), CAST(:K2 AS integer))";
@@ -34,32 +50,35 @@ QString DescricaoOperacao(OperacaoExclusiva operacao) {
     case OperacaoExclusiva::GeracaoRemessa: return QStringLiteral("geração da remessa");
     case OperacaoExclusiva::ImportacaoRetorno: return QStringLiteral("importação do retorno");
     case OperacaoExclusiva::CargaInicial: return QStringLiteral("carga inicial");
+    case OperacaoExclusiva::OperacaoRomaneio: return QStringLiteral("operação de monitoramento");
+    case OperacaoExclusiva::EnvioPedido: return QStringLiteral("envio");
     }
     return QStringLiteral("operação %1").arg(static_cast<int>(operacao));
 }
 
-TravaEmpresa::TravaEmpresa(const db::Connection& conn, OperacaoExclusiva operacao, int empresa,
-                           UserInteraction* ui, std::chrono::milliseconds espera)
-    : conn_(conn), chave_(chaveDe(operacao)), empresa_(empresa) {
-    const db::Params chaves{{"K1", chave_}, {"K2", empresa_}};
+TravaExclusiva::TravaExclusiva(const db::Connection& conn, OperacaoExclusiva operacao, long long chave,
+                               UserInteraction* ui, std::chrono::milliseconds espera)
+    : conn_(conn), tipo_(tipoDe(operacao)), chave_(chaveDe(chave)) {
+    const db::Params chaves{{"K1", tipo_}, {"K2", chave_}};
     const auto limite = std::chrono::steady_clock::now() + espera;
+    const bool feminina = Feminina(operacao);
     bool avisado = false;
     while (!(tomada_ = conn_.queryValue(kTenta, chaves).toBool())) {
         if (std::chrono::steady_clock::now() >= limite) {
             if (ui && avisado) ui->setProgressLabel(QString());
-            QString quem = Detentor(conn_, operacao, empresa_);
-            throw TravaOcupada(
-                (QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A ") + DescricaoOperacao(operacao) +
-                 QStringLiteral(" da empresa %1 já está em andamento em outra sessão").arg(empresa_) +
-                 (quem.isEmpty() ? QString() : QStringLiteral(" (") + quem + u')') +
-                 QStringLiteral(". Aguarde o término e tente novamente. Por favor verifique."))
-                    .toStdString());
+            QString quem = Detentor(conn_, operacao, chave);
+            throw TravaOcupada((QStringLiteral("OPERAÇÃO NÃO PERMITIDA! ") +
+                                (feminina ? QStringLiteral("A ") : QStringLiteral("O ")) + Objeto(operacao, chave) +
+                                QStringLiteral(" já está em andamento em outra sessão") +
+                                (quem.isEmpty() ? QString() : QStringLiteral(" (") + quem + u')') +
+                                QStringLiteral(". Aguarde o término e tente novamente. Por favor verifique."))
+                                   .toStdString());
         }
         if (ui) {
             if (!avisado)
-                ui->setProgressLabel(QStringLiteral("Aguardando o término da ") +
-                                     DescricaoOperacao(operacao) +
-                                     QStringLiteral(" da empresa %1 em outra sessão...").arg(empresa_));
+                ui->setProgressLabel(QStringLiteral("Aguardando o término ") +
+                                     (feminina ? QStringLiteral("da ") : QStringLiteral("do ")) +
+                                     Objeto(operacao, chave) + QStringLiteral(" em outra sessão..."));
             ui->processEvents();
         }
         avisado = true;
@@ -68,7 +87,7 @@ TravaEmpresa::TravaEmpresa(const db::Connection& conn, OperacaoExclusiva operaca
     if (ui && avisado) ui->setProgressLabel(QString());
 }
 
-TravaEmpresa::~TravaEmpresa() {
+TravaExclusiva::~TravaExclusiva() {
     try {
         libera();
     } catch (...) {
@@ -76,18 +95,18 @@ TravaEmpresa::~TravaEmpresa() {
     }
 }
 
-void TravaEmpresa::libera() {
+void TravaExclusiva::libera() {
     if (!tomada_) return;
     tomada_ = false;
-    if (conn_.isOpen()) conn_.queryValue(kLibera, {{"K1", chave_}, {"K2", empresa_}});
+    if (conn_.isOpen()) conn_.queryValue(kLibera, {{"K1", tipo_}, {"K2", chave_}});
 }
 
-bool TravaEmpresa::Ocupada(const db::Connection& conn, OperacaoExclusiva operacao, int empresa) {
-    return !conn.query(kDetentor, {{"K1", chaveDe(operacao)}, {"K2", empresa}}).rows.empty();
+bool TravaExclusiva::Ocupada(const db::Connection& conn, OperacaoExclusiva operacao, long long chave) {
+    return !conn.query(kDetentor, {{"K1", tipoDe(operacao)}, {"K2", chaveDe(chave)}}).rows.empty();
 }
 
-QString TravaEmpresa::Detentor(const db::Connection& conn, OperacaoExclusiva operacao, int empresa) {
-    const auto r = conn.query(kDetentor, {{"K1", chaveDe(operacao)}, {"K2", empresa}});
+QString TravaExclusiva::Detentor(const db::Connection& conn, OperacaoExclusiva operacao, long long chave) {
+    const auto r = conn.query(kDetentor, {{"K1", tipoDe(operacao)}, {"K2", chaveDe(chave)}});
     if (r.rows.empty()) return {};
     const auto& l = r.rows[0];
     QStringList partes;

@@ -148,8 +148,20 @@ void FakePathfind::script(const std::string& recurso, Resposta resposta) {
                        RespostaJson(resposta.status, std::move(resposta.corpo), resposta.atrasoMs));
 }
 
+void FakePathfind::defineLatencia(int ms, const std::string& recurso) {
+    servidor_.defineAtraso(ms, recurso.empty() ? ServidorGravador::FiltroRequisicao()
+                                               : [recurso](const RequisicaoGravada& r) {
+                                                     return Recurso(r.metodo, r.caminho) == recurso;
+                                                 });
+}
+
+void FakePathfind::derrubaResposta(const std::string& recurso, int vezes) {
+    servidor_.derruba([recurso](const RequisicaoGravada& r) { return Recurso(r.metodo, r.caminho) == recurso; }, vezes);
+}
+
 void FakePathfind::reinicia() {
     servidor_.zera();
+    servidor_.limpaPerturbacoes();
     std::lock_guard<std::mutex> lock(mutex_);
     scripts_.limpa();
     rotas_.clear();

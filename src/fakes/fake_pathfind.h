@@ -56,8 +56,14 @@ public:
     /// Queues an answer for a resource ("Authenticate", "confirmarCarregamento",
     /// "liberarViagem" (both release names), "consultaliberacaoViagem", "reverterliberacaoViagem").
     void script(const std::string& recurso, Resposta resposta);
-    /// Forgets scripts, routes, tokens and the journal.
+    /// Forgets scripts, routes, tokens, the journal and the disturbances.
     void reinicia();
+    /// Every answer of the resource (every resource when empty) waits `ms` more, after the
+    /// request was handled (0: at once again).
+    void defineLatencia(int ms, const std::string& recurso = {});
+    /// The next `vezes` requests of the resource are handled (the route's state moves) but
+    /// their answer is lost: the connection drops.
+    void derrubaResposta(const std::string& recurso, int vezes = 1);
     /// How many status checks answer "PENDING" before "DONE".
     void defineConsultasPendentes(int n);
     Estado estado(const std::string& idRota) const;

@@ -312,6 +312,11 @@ std::string FakeRavex::Recurso(const std::string& metodo, const std::string& cam
     return {};
 }
 
+long long FakeRavex::ultimoId() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return proximoId_;
+}
+
 long long FakeRavex::novoId() {
     std::lock_guard<std::mutex> lock(mutex_);
     return ++proximoId_;
@@ -727,6 +732,7 @@ void FakeRavex::script(const std::string& recurso, Resposta resposta) {
 void FakeRavex::limpaScripts() {
     // the recorder forgets every answer: the API's own come back at once
     servidor_.limpaRespostas();
+    servidor_.limpaPerturbacoes();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         scriptsProprios_.clear();
@@ -742,6 +748,14 @@ void FakeRavex::limpaScripts() {
 void FakeRavex::expiraTokens() {
     std::lock_guard<std::mutex> lock(mutex_);
     tokens_.clear();
+}
+
+void FakeRavex::defineLatencia(int ms, const std::string& recurso) {
+    servidor_.defineAtraso(ms, [recurso](const RequisicaoGravada& r) { return Recurso(r.metodo, r.caminho) == recurso; });
+}
+
+void FakeRavex::derrubaResposta(const std::string& recurso, int vezes) {
+    servidor_.derruba([recurso](const RequisicaoGravada& r) { return Recurso(r.metodo, r.caminho) == recurso; }, vezes);
 }
 
 void FakeRavex::defineLatencia(int ms) {

@@ -107,6 +107,12 @@ public:
     void expiraTokens();
     /// Every normal answer waits this long first (0: at once).
     void defineLatencia(int ms);
+    /// The answers of one resource wait `ms` more, after the request was handled (the record
+    /// exists already). limpaScripts() forgets it.
+    void defineLatencia(int ms, const std::string& recurso);
+    /// The next `vezes` requests of the resource are handled (the record is created) but their
+    /// answer is lost: the connection drops. limpaScripts() forgets it.
+    void derrubaResposta(const std::string& recurso, int vezes = 1);
     /// The planned routes the routes resource serves.
     void defineRotas(std::vector<Rota> rotas);
     /// A carrier the platform knows by its document (compared by digits).
@@ -120,6 +126,8 @@ public:
     /// Requests that reached a resource.
     std::vector<Requisicao> requisicoes(const std::string& recurso) const;
     long total() const;
+    /// The id given to the last record created (an answer lost on the way still took one).
+    long long ultimoId() const;
     /// Logins answered with a token.
     long logins() const;
     void zeraRegistro();

@@ -324,8 +324,18 @@ void FakeTrafegus::script(const std::string& recurso, Resposta resposta) {
     scripts_.enfileira(recurso, RespostaJson(resposta.status, std::move(resposta.corpo), resposta.atrasoMs));
 }
 
+void FakeTrafegus::defineLatencia(int ms, const std::string& recurso) {
+    servidor_.defineAtraso(ms, recurso.empty() ? ServidorGravador::FiltroRequisicao()
+                                               : [recurso](const RequisicaoGravada& r) { return Recurso(r) == recurso; });
+}
+
+void FakeTrafegus::derrubaResposta(const std::string& recurso, int vezes) {
+    servidor_.derruba([recurso](const RequisicaoGravada& r) { return Recurso(r) == recurso; }, vezes);
+}
+
 void FakeTrafegus::reinicia() {
     servidor_.zera();
+    servidor_.limpaPerturbacoes();
     std::lock_guard<std::mutex> lock(mutex_);
     scripts_.limpa();
     cadastros_.clear();

@@ -60,8 +60,15 @@ public:
     /// Queues an answer for a resource ("BuscarVeiculo", "EnviarVeiculo", ..., "InserirViagem",
     /// "AtualizarViagem", "cancelarViagem").
     void script(const std::string& recurso, Resposta resposta);
-    /// Forgets scripts, records, trips and the journal; the demo's known driver stays.
+    /// Forgets scripts, records, trips, the journal and the disturbances; the demo's known
+    /// driver stays.
     void reinicia();
+    /// Every answer of the resource (every resource when empty) waits `ms` more, after the
+    /// request was handled (0: at once again).
+    void defineLatencia(int ms, const std::string& recurso = {});
+    /// The next `vezes` requests of the resource are handled (a trip is inserted) but their
+    /// answer is lost: the connection drops.
+    void derrubaResposta(const std::string& recurso, int vezes = 1);
     /// A record Trafegus already knows ("veiculo", "motorista", "ajudante", "transportador").
     void cadastra(const std::string& tipo, const std::string& chave, long long codigo);
     /// The code of a known record, 0 when unknown.

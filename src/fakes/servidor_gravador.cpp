@@ -192,7 +192,12 @@ int ServidorGravador::inicia(int porta) {
         if (resposta.atrasoMs > 0) local_.espera(resposta.atrasoMs);
         res.status = resposta.status;
         for (const auto& [nome, valor] : resposta.cabecalhos) res.set_header(nome, valor);
-        if (resposta.emPartes) {
+        if (resposta.derrubaConexao) {
+            // a body promised and never written: the server closes the connection
+            res.set_content_provider(
+                resposta.corpo.size() + 1, resposta.tipo.c_str(),
+                [](size_t, size_t, httplib::DataSink&) { return false; });
+        } else if (resposta.emPartes) {
             auto corpo = std::make_shared<std::string>(resposta.corpo);
             res.set_chunked_content_provider(
                 resposta.tipo, [corpo](size_t offset, httplib::DataSink& sink) {
@@ -247,6 +252,26 @@ void ServidorGravador::limpaRespostas() {
     roteiros_.clear();
 }
 
+void ServidorGravador::defineAtraso(int ms, FiltroRequisicao quais) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    atrasoMs_ = ms;
+    atrasados_ = std::move(quais);
+}
+
+void ServidorGravador::derruba(FiltroRequisicao quais, int vezes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    derrubadas_ = vezes;
+    derrubados_ = std::move(quais);
+}
+
+void ServidorGravador::limpaPerturbacoes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    atrasoMs_ = 0;
+    atrasados_ = {};
+    derrubadas_ = 0;
+    derrubados_ = {};
+}
+
 RespostaFake ServidorGravador::atende(RequisicaoGravada& r) {
     std::unique_lock<std::mutex> lock(mutex_);
     RespostaFake resposta;
@@ -279,6 +304,11 @@ RespostaFake ServidorGravador::atende(RequisicaoGravada& r) {
     lock.unlock();
     if (manipulador) resposta = manipulador(r);
     lock.lock();
+    if (atrasoMs_ > 0 && (!atrasados_ || atrasados_(r))) resposta.atrasoMs += atrasoMs_;
+    if (derrubadas_ > 0 && (!derrubados_ || derrubados_(r))) {
+        --derrubadas_;
+        resposta.derrubaConexao = true;
+    }
     if (geracao == geracao_ && indice < diario_.size()) diario_[indice].status = resposta.status;
     r.status = resposta.status;
     return resposta;

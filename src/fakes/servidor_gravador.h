@@ -34,6 +34,9 @@ struct RespostaFake {
     int atrasoMs = 0;        ///< wait before answering (cut short when the server stops)
     CamposFake cabecalhos{};  ///< extra headers (Location of a redirect…)
     bool emPartes = false;   ///< chunked transfer, without Content-Length
+    /// The request was handled but its answer is lost: the connection closes after the
+    /// status line and headers, before the body.
+    bool derrubaConexao = false;
 };
 
 /// What the server saw of one request.
@@ -69,6 +72,8 @@ CertificadoTeste GeraCertificadoTeste(const std::string& nome);
 class ServidorGravador {
 public:
     using Manipulador = std::function<RespostaFake(const RequisicaoGravada&)>;
+    /// Which requests a disturbance applies to (every one when empty).
+    using FiltroRequisicao = std::function<bool(const RequisicaoGravada&)>;
 
     ServidorGravador();
     /// An https server with this certificate.
@@ -99,6 +104,16 @@ public:
     /// Forgets every scripted answer.
     void limpaRespostas();
 
+    // Disturbances, applied after the answer was made (so the fake's state has changed, as a
+    // platform that did the work and whose answer is slow or lost).
+
+    /// The answers of the requests `quais` pick wait `ms` more (0: the disturbance ends).
+    void defineAtraso(int ms, FiltroRequisicao quais = {});
+    /// The next `vezes` requests `quais` pick get no answer: the connection is dropped.
+    void derruba(FiltroRequisicao quais, int vezes = 1);
+    /// Forgets the delay and the drops.
+    void limpaPerturbacoes();
+
     /// The journal, oldest first.
     std::vector<RequisicaoGravada> requisicoes() const;
     /// Requests of one method and path (same matching rule).
@@ -122,6 +137,10 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Roteiro> roteiros_;
+    int atrasoMs_ = 0;
+    FiltroRequisicao atrasados_;
+    int derrubadas_ = 0;
+    FiltroRequisicao derrubados_;
     std::vector<RequisicaoGravada> diario_;
     unsigned long geracao_ = 0;  ///< bumped by zera(), so an answer in flight finds its entry gone
     ServidorLocal local_;        ///< last: stops answering before the rest goes

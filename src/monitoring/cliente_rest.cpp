@@ -42,6 +42,10 @@ struct ClienteRest::Impl {
             c.resposta.corpo = binario.isEmpty() ? resposta.text() : binario;
         } else {
             c.resposta.erro = QString::fromStdString(o.error().message);
+            // refused before sending, or no connection made: the platform never saw it
+            const http::ErrorKind k = o.error().kind;
+            c.resposta.naoEnviada = k == http::ErrorKind::InvalidRequest || k == http::ErrorKind::Resolve ||
+                                    k == http::ErrorKind::Connect || k == http::ErrorKind::Tls;
         }
         return c;
     }

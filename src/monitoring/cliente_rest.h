@@ -23,6 +23,7 @@ struct RespostaPlataforma {
     int status = 0;          ///< its status (0 when none)
     QString corpo;           ///< its body as text (a body that is no text: what it is)
     QString erro;            ///< why no answer came (Portuguese), when none did
+    bool naoEnviada = false; ///< no answer, and the request never reached the platform (no connection)
 
     /// The text shown and logged for the answer: the body, or the reason there was none.
     QString Texto() const { return respondeu ? corpo : erro; }

@@ -16,6 +16,8 @@ ChamadaPlataforma ClienteTrafegus::InserirViagem(const QString& url, const Json&
 }
 
 ChamadaPlataforma ClienteTrafegus::MudaStatusViagem(const QString& url, const QString& idViagem, int novoStatus) {
+    // never ".../viagem/0/status": a manifest without its trip code sends nothing
+    if (IdAusente(idViagem)) return SemId(url, QStringLiteral("o código da viagem"), idViagem);
     return PutJson(SubstituiMarcador(url, QStringLiteral(":id_viagem"), idViagem), CorpoStatusViagem(novoStatus));
 }
 

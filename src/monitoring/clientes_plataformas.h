@@ -1,7 +1,8 @@
 #pragma once
 // One client per platform, one method per operation the window makes: Ravex (routing and
 // monitoring), Pathfind and Trafegus (trip monitoring). The request bodies of the Ravex calls
-// are built here, members in the order the platform documents them.
+// are built here, members in the order the platform documents them. A request whose address
+// (or Pathfind route) needs a record's id is not sent when the id is empty or zero.
 #include "cliente_rest.h"
 
 #include <QDateTime>
@@ -11,6 +12,13 @@
 #include <functional>
 
 namespace zepra::monitoring {
+
+/// An id that cannot name a record on the platform: empty, or zero (a null column read as 0).
+bool IdAusente(const QString& id);
+/// A request that needs an id the record does not have, not sent (it would reach
+/// ".../routes/0/..." or another record's address): no answer, never sent, the reason naming
+/// `oque` and the value.
+ChamadaPlataforma SemId(const QString& url, const QString& oque, const QString& id);
 
 class ClienteRavex : public ClienteRest {
 public:
@@ -130,6 +138,8 @@ Json CorpoEntrega(const CampoFonte& entrega);
 Json CorpoNotaFiscal(const CampoFonte& nota, const QString& remetenteId);
 /// From an invoice item row; validoAte and dataFabricacao JSON null.
 Json CorpoItemNotaFiscal(const CampoFonte& item);
+/// Pathfind's loading confirmation: [{"idRoute", "pois": [...]}].
+Json CorpoConfirmarCarregamento(const QString& idRota, const QStringList& pois);
 
 /// The JSON text of a body as sent and logged.
 QString TextoJson(const Json& corpo);

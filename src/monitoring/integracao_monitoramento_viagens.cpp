@@ -137,13 +137,15 @@ QStringList TF_IntegracaoMonitoramentoViagens::Segredos() const {
 
 // ---- handler frame ------------------------------------------------------------------------------
 
-void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(
-    const QString& palavra, bool (TF_IntegracaoMonitoramentoViagens::*operacao)(const QString&, int)) {
+void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(const QString& palavra, Operacao operacao) {
     actionButton = palavra;
+    ultimaPalavra_ = palavra;
+    ultimaOperacao_ = operacao;
     vJsonEnvio.clear();
     vJsonRetorno.clear();
     vIdentificador.clear();
     respostaFalha_.clear();
+    chamadaParada_.reset();
     try {
         (this->*operacao)(parametros_.layoutIntegracao, vIdApi);
     } catch (...) {
@@ -174,6 +176,8 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(
         }
     }
     respostaFalha_.clear();
+    travaRomaneio_ = false;
+    trava_.reset();
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick() {
@@ -210,6 +214,8 @@ bool TF_IntegracaoMonitoramentoViagens::PreparaOperacao(const QString& AIntegrac
 // ---- resources and the call frame --------------------------------------------------------------
 
 const RecursoIntegracao& TF_IntegracaoMonitoramentoViagens::AbreRecurso(const QString& ARecurso, int AIdAPI) {
+    // every call of a manifest operation starts here: a manifest gone meanwhile gets nothing
+    if (travaRomaneio_) VerificaRomaneioExiste();
     recursoAberto_ = LeRecursoIntegracao(conn_, AIdAPI, ARecurso);
     return recursoAberto_;
 }

@@ -10,13 +10,21 @@
 // order with the master data it lacks, send a vehicle, and fetch the planned routes as load
 // manifests. The order and the vehicle are given to the window explicitly (vSequencialPedido,
 // vCodigoEquipamento): it reads nothing of its opener's rows.
+//
+// One operation per manifest and per order at a time: Envia, Resolve and Cancela hold the
+// manifest's lock, the order sending the order's (TravaExclusiva), and read what they send
+// only once they hold it. A platform write that has no lookup is recorded before its request
+// (envios_monitoramento.h); one left without an answer stops the next run until the user
+// sends it again (vReenviarChamadas) or records what the platform holds (RegistraIdChamada).
 #include "clientes_plataformas.h"
 #include "configuracao_integracao.h"
+#include "envios_monitoramento.h"
 #include "log_integracao.h"
 
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
 #include "common/interaction.h"
+#include "common/trava_empresa.h"
 
 #include <QDateTime>
 #include <QString>
@@ -75,6 +83,9 @@ public:
     double vidRetornoRoteirizador = 0;
     /// The vehicle the vehicle sending acts on.
     int vCodigoEquipamento = 0;
+    /// Calls left without an answer that the user chose to send again ("Reenviar",
+    /// --reenviar): the operation that meets one of them sends its record once more.
+    std::set<long long> vReenviarChamadas;
 
     // ---- run-time fields ----
     int vIdApi = 0;
@@ -117,6 +128,8 @@ public:
     const std::vector<LinhaProgresso>& memoRetorno() const noexcept { return memo_; }
     /// Whether a red line was written.
     bool HouveErro() const noexcept { return linhasVermelhas_ > 0; }
+    /// The call left without an answer that stopped the last operation (or was lost in it).
+    const std::optional<EnvioMonitoramento>& ChamadaParada() const noexcept { return chamadaParada_; }
 
     /// The present local time (token validity, pointers, log stamps); replaceable in tests.
     std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
@@ -157,6 +170,19 @@ public:
     /// Asks "Atenção! Confirma o cancelamento?!" first; anything but Yes does nothing.
     void btnCancelaClick();
     void btnCancelaRotaClick();
+    /// "Reenviar": the stopped call's record is sent again by running the last operation once
+    /// more (the user has checked that the platform does not hold it).
+    void ReenviaChamadaParada();
+    /// "Registrar Id": records what the platform holds for the stopped call (its id; empty
+    /// for the Pathfind loading confirmation), then runs the last operation once more.
+    void RegistraIdChamadaParada(const QString& id);
+
+    /// Records by hand what the platform holds for call `chamada` left without an answer: the
+    /// id written where the answer would have put it (the Pathfind confirmation: the manifest
+    /// at status 1) and the call closed. Holds the call's manifest or order; false with a red
+    /// line when refused (not in flight, another company, an id that is not the platform's
+    /// kind, the manifest or order busy).
+    bool RegistraIdChamada(long long chamada, const QString& id);
 
     // ---- operations (layout code, API id) ----
     bool OperacaoEnviaPedido(const QString& AIntegracao, int AIdAPI);
@@ -279,8 +305,44 @@ private:
     QStringList Segredos() const;
 
     void Notifica();
+    using Operacao = bool (TF_IntegracaoMonitoramentoViagens::*)(const QString&, int);
     /// Runs one button's operation in the handler frame.
-    void ExecutaBotao(const QString& palavra, bool (TF_IntegracaoMonitoramentoViagens::*operacao)(const QString&, int));
+    void ExecutaBotao(const QString& palavra, Operacao operacao);
+    QString ultimaPalavra_;
+    Operacao ultimaOperacao_ = nullptr;
+
+    // ---- one operation per manifest and order ----
+    /// The lock of the running operation (released when its handler frame ends).
+    std::unique_ptr<TravaExclusiva> trava_;
+    /// The running operation holds the manifest: every call first checks it still exists.
+    bool travaRomaneio_ = false;
+    /// Takes the lock of the manifest or order for the running operation, waiting a little
+    /// (a black line says so); false (red line naming who holds it) when it stays busy.
+    bool TravaOperacao(OperacaoExclusiva operacao, long long chave);
+    /// The manifest of the running operation is gone (undone meanwhile): red line, abort.
+    void VerificaRomaneioExiste();
+    /// TravaOperacao of the window's manifest, then the manifest read again.
+    bool TravaRomaneio();
+
+    // ---- platform writes without a lookup ----
+    std::optional<EnvioMonitoramento> chamadaParada_;
+    /// How a call that was not accepted ended.
+    enum class Desfecho { Recusado, SemResposta, NaoEnviado };
+    /// A call not accepted: never sent (no connection), without an answer (or an answer that
+    /// could not be read although the platform took it), or refused.
+    static Desfecho DesfechoFalha(const RespostaPlataforma& resposta, bool respostaLida);
+    /// Before the request of a write without a lookup: the call recorded in flight and its
+    /// number; nothing (red line, vErro) when an earlier call for the same record was left
+    /// without an answer and the user did not choose to send it again.
+    std::optional<long long> AbreEnvio(RegistroEnvio registro, long long chave, const QString& recurso,
+                                       const QString& envio, int AIdAPI);
+    /// After the request of a call not accepted: a refused or unsent one is closed as such;
+    /// one without an answer stays in flight and a line tells the user what to check.
+    void FechaEnvio(long long chamada, Desfecho desfecho, const RespostaPlataforma& resposta);
+    /// After the request of an accepted call: the platform's id stored by `gravacao` (one of
+    /// the GravaId statements, with its parameters) and the call closed, in one statement.
+    void ConcluiEnvio(long long chamada, const RespostaPlataforma& resposta, const QString& idPlataforma,
+                      const char* gravacao, db::Params parametros);
     /// The operation frame: layout, checks, authentication.
     bool PreparaOperacao(const QString& AIntegracao, int AIdAPI, bool soRavex);
 
@@ -315,6 +377,14 @@ private:
     };
     QString EnviaCadastro(const EnvioRavex& envio, int AIdAPI,
                           const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada);
+    /// EnviaCadastro of a record the platform cannot be asked about (an order, an order item):
+    /// recorded in flight before the request, its id stored by `gravacao` (:ID, :CHAVE the
+    /// record's key) with the call's close; nothing (nothing sent) when an earlier call of the
+    /// record has no answer yet.
+    std::optional<QString> EnviaCadastroSemConsulta(const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro,
+                                                    long long chave, const Json& corpo,
+                                                    const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada,
+                                                    const char* gravacao);
 
     void AbreConsulta(db::Dataset& ds, db::Params params);
     void GravaId(const char* sql, const QString& id, const QVariant& chave);

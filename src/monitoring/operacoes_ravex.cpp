@@ -199,16 +199,19 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(const QString& ARecurso, in
     const Json corpo = CorpoPedido(Linha(Q_Pedido), pesoBruto, parametros_.idEmpresaRavex);
     const QVariant pedido = Q_Pedido.field(QStringLiteral("SEQUENCIAL_PEDIDO"));
     RespostaPlataforma resposta;
-    const QString id = EnviaCadastro(
+    // Ravex has no lookup of an order: a lost answer must not make a second one
+    const auto id = EnviaCadastroSemConsulta(
         {ARecurso, QStringLiteral("Enviando Pedido"), QStringLiteral("Envio de Pedido Pendente"),
          QStringLiteral("Atenção! Falha no Envio do Pedido - "), kFechoVerique},
-        AIdAPI, [&](const RecursoIntegracao& rec) {
+        AIdAPI, RegistroEnvio::Pedido, pedido.toLongLong(), corpo,
+        [&](const RecursoIntegracao& rec) {
             ChamadaPlataforma c = Ravex().EnviarPedido(rec.recurso, corpo);
             resposta = c.resposta;
             return c;
-        });
-    GravaId(sql::GravaIdPedido, id, pedido);
-    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Pedido Concluído"), resposta, vJsonEnvio, id, AIdAPI);
+        },
+        sql::GravaIdPedido);
+    if (!id) return false;
+    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Pedido Concluído"), resposta, vJsonEnvio, *id, AIdAPI);
     return true;
 }
 
@@ -217,15 +220,17 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& ARecurs
     const QString idPedido = Texto(Q_ItemPedido.field(QStringLiteral("PED_INTEGRACAO_RAVEX")));
     const Json corpo = CorpoItemPedido(Linha(Q_ItemPedido));
     RespostaPlataforma resposta;
-    const QString id = EnviaCadastro(
-        {ARecurso, QStringLiteral("Enviando Item: ") + item, QStringLiteral("Envio de Itens do Pedido Pendente"),
-         QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), kFecho},
-        AIdAPI, [&](const RecursoIntegracao& rec) {
-            ChamadaPlataforma c = Ravex().EnviarItensPedido(rec.recurso, idPedido, corpo);
-            resposta = c.resposta;
-            return c;
-        });
-    GravaId(sql::GravaIdItemPedido, id, vSequencialItemPedido);
+    if (!EnviaCadastroSemConsulta(
+            {ARecurso, QStringLiteral("Enviando Item: ") + item, QStringLiteral("Envio de Itens do Pedido Pendente"),
+             QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), kFecho},
+            AIdAPI, RegistroEnvio::ItemPedido, vSequencialItemPedido.toLongLong(), corpo,
+            [&](const RecursoIntegracao& rec) {
+                ChamadaPlataforma c = Ravex().EnviarItensPedido(rec.recurso, idPedido, corpo);
+                resposta = c.resposta;
+                return c;
+            },
+            sql::GravaIdItemPedido))
+        return false;
     exibirLog(QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso..."), LogColor::Green);
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído"), resposta, vJsonEnvio,
                item, AIdAPI);
@@ -239,7 +244,10 @@ void TF_IntegracaoMonitoramentoViagens::MarcaPedidoIntegrado() {
 // ---- routing operations ----------------------------------------------------------------------------
 
 bool TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(const QString& AIntegracao, int AIdAPI) {
-    if (!PreparaOperacao(AIntegracao, AIdAPI, true)) return false;
+    // one sending of the order at a time; what it already has on Ravex is read once it is held
+    if (!TravaOperacao(OperacaoExclusiva::EnvioPedido, static_cast<long long>(vSequencialPedido)) ||
+        !PreparaOperacao(AIntegracao, AIdAPI, true))
+        return false;
     produtosEnviados_.clear();
 
     openQuerys(QStringLiteral("EnviaPedidoRavex"));

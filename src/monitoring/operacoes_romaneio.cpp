@@ -163,9 +163,17 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(const QString& AInt
 
 // ---- manifest operations ------------------------------------------------------------------------
 
+bool TF_IntegracaoMonitoramentoViagens::TravaRomaneio() {
+    if (!TravaOperacao(OperacaoExclusiva::OperacaoRomaneio, static_cast<long long>(vSequencialRomaneio))) return false;
+    // what another session did before this one got the manifest (its status, its ids)
+    AbreRomaneio();
+    Notifica();
+    return true;
+}
+
 bool TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& AIntegracao, int AIdAPI) {
     vErro = false;
-    if (!RomaneioValido() || (AIntegracao == kLayoutRavex && !ValidaViagemRavex()) ||
+    if (!TravaRomaneio() || !RomaneioValido() || (AIntegracao == kLayoutRavex && !ValidaViagemRavex()) ||
         !PreparaOperacao(AIntegracao, AIdAPI, false))
         return false;
     if (AIntegracao == kLayoutRavex) return EnviaViagemRavex(AIdAPI);
@@ -179,7 +187,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(const QString& AIntegracao
 }
 
 bool TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& AIntegracao, int AIdAPI) {
-    if (!RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
+    if (!TravaRomaneio() || !RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
     const int status = StatusRomaneio();  // as the checks read it: one call at most
     if (AIntegracao == kLayoutPathfind) {
         if (status == 1) return LiberarViagem(QStringLiteral("liberarViagem"), AIdAPI);
@@ -192,7 +200,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoResolve(const QString& AIntegrac
 }
 
 bool TF_IntegracaoMonitoramentoViagens::OperacaoCancela(const QString& AIntegracao, int AIdAPI) {
-    if (!RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
+    if (!TravaRomaneio() || !RomaneioValido() || !PreparaOperacao(AIntegracao, AIdAPI, false)) return false;
     if (AIntegracao == kLayoutPathfind) return ReverterLiberacaoViagem(QStringLiteral("reverterliberacaoViagem"), AIdAPI);
     if (AIntegracao == kLayoutRavex) return cancelarViagemFaturada(QStringLiteral("cancelarViagemFaturada"), AIdAPI);
     if (AIntegracao == kLayoutTrafegus) return CancelaTrafegus(AIdAPI);
@@ -242,11 +250,20 @@ bool TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento(const QString& ARe
     const QString idRota = pois.rows.empty() ? QString() : pois.rows[0][1].toString().trimmed();
     QStringList lista;
     for (const auto& linha : pois.rows) lista << linha[0].toString().trimmed();
+    // Pathfind has no lookup of a loading: one whose answer was lost is not confirmed again blindly
+    const auto aberta = AbreEnvio(RegistroEnvio::CarregamentoPathfind, static_cast<long long>(vSequencialRomaneio),
+                                  ARecurso, TextoJson(CorpoConfirmarCarregamento(idRota, lista)), AIdAPI);
+    if (!aberta) return false;
     const ChamadaPlataforma c = Pathfind().ConfirmarCarregamento(rec.recurso, idRota, lista);
-    if (!c.resposta.respondeu || c.resposta.status != 200)
-        FalhaEAborta(c.resposta, c.envio, QStringLiteral("Confirmação de Careregamento Pendente"),
-                     QStringLiteral("Atenção! Falha na Confirmação do Carregamento de Pedidos - "), kVeriqueConsole);
-    GravaStatusRomaneio(1);
+    if (!c.resposta.respondeu || c.resposta.status != 200) {
+        RegistraFalha(c.resposta, c.envio, QStringLiteral("Confirmação de Careregamento Pendente"),
+                      QStringLiteral("Atenção! Falha na Confirmação do Carregamento de Pedidos - "), kVeriqueConsole);
+        // a 2xx other than 200 may have confirmed it: as good as no answer
+        FechaEnvio(*aberta, DesfechoFalha(c.resposta, false), c.resposta);
+        forms::Abort();
+    }
+    ConcluiEnvio(*aberta, c.resposta, QString(), sql::AtualizaStatusRomaneio,
+                 {{"STATUS", 1}, {"CODIGO_EMPRESA", vCodigoEmpresa}, {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Careregamento Concluído"), c.resposta, c.envio,
                Numero(vSequencialRomaneio), AIdAPI);
     exibirLog(QStringLiteral("Carregamento de Pedidos confirmado"), LogColor::Green);

@@ -434,22 +434,37 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(const QString& ARecurso, i
         viagens.push_back(std::move(t));
     }
 
-    const ChamadaPlataforma c = Trafegus().InserirViagem(rec.recurso, CorpoInserirViagem(viagens));
+    const Json corpo = CorpoInserirViagem(viagens);
+    // Trafegus has no lookup of a trip: a lost answer must not insert a second one
+    const auto aberta = AbreEnvio(RegistroEnvio::ViagemTrafegus, static_cast<long long>(vSequencialRomaneio), ARecurso,
+                                  TextoJson(corpo), AIdAPI);
+    if (!aberta) return false;
+    const ChamadaPlataforma c = Trafegus().InserirViagem(rec.recurso, corpo);
     const RespostaPlataforma& r = c.resposta;
-    if (!r.respondeu || !LeJson(r.corpo))
-        FalhaTrafegus(c, c.envio, identificacao,
-                      QStringLiteral("Atenção! Falha no Envio de Viagem - ") + r.Exibicao() + kVeriqueConsole);
+    const bool lida = r.respondeu && LeJson(r.corpo).has_value();
+    if (!lida) {
+        try {
+            FalhaTrafegus(c, c.envio, identificacao,
+                          QStringLiteral("Atenção! Falha no Envio de Viagem - ") + r.Exibicao() + kVeriqueConsole);
+        } catch (const forms::EAbort&) {
+            // after the failure's line, what became of the call
+            FechaEnvio(*aberta, DesfechoFalha(r, false), r);
+            throw;
+        }
+    }
     const QString cod = getCamposJsonString(r.corpo, QStringLiteral("cod_viagem")).trimmed();
     if (!cod.isEmpty() && CodigoTrafegusValido(cod)) {
         vStatusCode = r.status;
-        conn_.execute(sql::GravaViagemTrafegus, {{"ID", cod}, {"CODIGO_EMPRESA", vCodigoEmpresa},
-                                                 {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
+        ConcluiEnvio(*aberta, r, cod, sql::GravaViagemTrafegus,
+                     {{"ID", cod}, {"CODIGO_EMPRESA", vCodigoEmpresa}, {"SEQUENCIAL_ROMANEIO", vSequencialRomaneio}});
         exibirLog(QStringLiteral("Viagem enviado com sucesso!"), LogColor::Green);
         registrarLogIntegracao(ARecurso, Inclusao, identificacao, r.corpo, c.envio, romaneio, r.status, AIdAPI);
         return true;
     }
-    // refused: the error array in red; Envia stops before making the trip effective
+    // refused: the error array in red; Envia stops before making the trip effective (a
+    // "cod_viagem" that is not a code leaves the trip unknown: as good as no answer)
     RecusaTrafegus(ARecurso, TextoErroTrafegus(r.corpo), c, identificacao, romaneio, AIdAPI);
+    FechaEnvio(*aberta, cod.isEmpty() ? Desfecho::Recusado : Desfecho::SemResposta, r);
     vErro = true;
     return true;
 }

@@ -305,13 +305,21 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(const QString& ARecur
         forms::Abort();
     }
     const QString viagem = Texto(Q_NotasFiscais.field(QStringLiteral("ID_VIAGEM_MONITORAMENTO")));
-    const ChamadaPlataforma c = Ravex().EnviarNotaFiscal(
-        rec.recurso, viagem, entrega, CorpoNotaFiscal(Linha(Q_NotasFiscais), parametros_.idEmbarcadorRavex));
+    const Json corpo = CorpoNotaFiscal(Linha(Q_NotasFiscais), parametros_.idEmbarcadorRavex);
+    // Ravex has no lookup of an invoice: a lost answer must not make a second one
+    const auto aberta = AbreEnvio(RegistroEnvio::NotaFiscal, vSequencialNota.toLongLong(), ARecurso, TextoJson(corpo),
+                                  AIdAPI);
+    if (!aberta) return false;
+    const ChamadaPlataforma c = Ravex().EnviarNotaFiscal(rec.recurso, viagem, entrega, corpo);
     const RespostaPlataforma& r = c.resposta;
-    const QString id = Aceita(r) ? IdNumerico(LeRespostaRavex(r.corpo).data) : QString();
-    if (id.isEmpty())
-        FalhaEAborta(r, c.envio, pendente, QStringLiteral("Atenção! Falha no Envio da Nota Fiscal - "), kFecho);
-    GravaId(sql::GravaIdNota, id, vSequencialNota);
+    const RespostaRavex lida = LeRespostaRavex(r.corpo);
+    const QString id = Aceita(r) ? IdNumerico(lida.data) : QString();
+    if (id.isEmpty()) {
+        RegistraFalha(r, c.envio, pendente, QStringLiteral("Atenção! Falha no Envio da Nota Fiscal - "), kFecho);
+        FechaEnvio(*aberta, DesfechoFalha(r, LeJson(r.corpo).has_value() && !lida.sucesso), r);
+        forms::Abort();
+    }
+    ConcluiEnvio(*aberta, r, id, sql::GravaIdNota, {{"ID", id}, {"CHAVE", vSequencialNota}});
     exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), LogColor::Green);
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r, c.envio, nota, AIdAPI);
     // the list is walked on, not read again: only this invoice's row learns its id
@@ -324,26 +332,35 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(const QString& A
     const RecursoIntegracao rec = AbreRecurso(ARecurso, AIdAPI);
     if (!RecursoValido(rec, ARecurso, AIdAPI)) return false;
     const QString item = Texto(vSequencialItemNota);
+    const Json corpo = CorpoItemNotaFiscal(Linha(Q_ItensNotasFiscais));
+    const auto aberta =
+        AbreEnvio(RegistroEnvio::ItemNota, vSequencialItemNota.toLongLong(), ARecurso, TextoJson(corpo), AIdAPI);
+    if (!aberta) return false;
     const ChamadaPlataforma c = Ravex().EnviarItemNotaFiscal(
         rec.recurso, Texto(Q_NotasFiscais.field(QStringLiteral("ID_VIAGEM_MONITORAMENTO"))),
         Texto(Q_NotasFiscais.field(QStringLiteral("NUMEROPEDIDO"))),
-        Texto(Q_NotasFiscais.field(QStringLiteral("ID_MONITORAMENTO_NOTA"))), CorpoItemNotaFiscal(Linha(Q_ItensNotasFiscais)));
+        Texto(Q_NotasFiscais.field(QStringLiteral("ID_MONITORAMENTO_NOTA"))), corpo);
     const RespostaPlataforma& r = c.resposta;
+    const RespostaRavex lida = LeRespostaRavex(r.corpo);
     const QString pendente = QStringLiteral("Envio Itens da Nota Fiscal Pendente");
-    if (FalhaDeChamada(r)) {
-        // the platform is out of reach: the rest waits for the next Envia
-        RecusaViagem(ARecurso, c, pendente,
-                     QStringLiteral("Atenção! Falha no Envio dos Itens da Nota Fiscal - ") + r.Exibicao() + kFecho, item,
-                     AIdAPI);
-        return false;
-    }
-    const QString id = Aceita(r) ? IdNumerico(LeRespostaRavex(r.corpo).data) : QString();
+    const QString id = Aceita(r) ? IdNumerico(lida.data) : QString();
     if (id.isEmpty()) {
+        // a success without its id is a lost answer
+        const Desfecho falha = DesfechoFalha(r, LeJson(r.corpo).has_value() && !lida.sucesso);
+        if (FalhaDeChamada(r) || falha == Desfecho::SemResposta) {
+            // the platform is out of reach: the rest waits for the next Envia
+            RecusaViagem(ARecurso, c, pendente,
+                         QStringLiteral("Atenção! Falha no Envio dos Itens da Nota Fiscal - ") + r.Exibicao() + kFecho,
+                         item, AIdAPI);
+            FechaEnvio(*aberta, falha, r);
+            return false;
+        }
         // a refused item is shown and logged; the other items and invoices go on
         RecusaViagem(ARecurso, c, pendente, r.Exibicao(), item, AIdAPI);
+        FechaEnvio(*aberta, falha, r);
         return true;
     }
-    GravaId(sql::GravaIdItemNota, id, vSequencialItemNota);
+    ConcluiEnvio(*aberta, r, id, sql::GravaIdItemNota, {{"ID", id}, {"CHAVE", vSequencialItemNota}});
     exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), LogColor::Green);
     LogSucesso(ARecurso, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r, c.envio, item, AIdAPI);
     return true;
@@ -390,6 +407,8 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(const QString& AR
         std::optional<db::Savepoint> sp;
         if (!t.owner()) sp.emplace(conn_, "zepra_cancela_viagem");
         conn_.query(sql::LimpaIdsViagem, romaneio);
+        // what was left without an answer went with the trip
+        EnviosMonitoramento(conn_).CancelaDoRomaneio(static_cast<int>(vSequencialRomaneio));
         if (sp) sp->release();
         t.commit();
     }

@@ -20,12 +20,13 @@ ResultadoHandoff Abre(TF_IntegracaoPedidosRoteirizacao& janela, Prepara prepara,
     r.executado = true;
     r.houveErro = monitor.HouveErro();
     r.linhas = monitor.memoRetorno();
+    r.chamadaParada = monitor.ChamadaParada();
     return r;
 }
 
 } // namespace
 
-ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela) {
+ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela, const std::set<long long>& reenviar) {
     db::Dataset& pedidos = janela.Q_Pedidos;
     if (!pedidos.isOpen() || pedidos.currentRow() < 0) {
         janela.Interacao().message(MessageKind::Error, kSemPedido);
@@ -35,7 +36,11 @@ ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela) {
     ResultadoHandoff r;
     try {
         r = Abre(
-            janela, [pedido](TF_IntegracaoMonitoramentoViagens& m) { m.vSequencialPedido = static_cast<double>(pedido); },
+            janela,
+            [pedido, &reenviar](TF_IntegracaoMonitoramentoViagens& m) {
+                m.vSequencialPedido = static_cast<double>(pedido);
+                m.vReenviarChamadas = reenviar;
+            },
             [](TF_IntegracaoMonitoramentoViagens& m) { m.btnEnviaPedidosClick(); });
     } catch (...) {
         janela.B_LocalizarClick();

@@ -8,6 +8,8 @@
 
 #include "monitoring/integracao_monitoramento_viagens.h"
 
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace zepra::routing {
@@ -17,12 +19,15 @@ struct ResultadoHandoff {
     bool executado = false;  ///< the window was opened (not refused before)
     bool houveErro = false;  ///< a red line was written
     std::vector<monitoring::LinhaProgresso> linhas;
+    /// The platform call left without an answer that stopped the window, if any.
+    std::optional<monitoring::EnvioMonitoramento> chamadaParada;
 };
 
 /// "Enviar" under layout 4: the current order of the pending list, whatever page is active
 /// and whatever is ticked; then the lists are searched again. Refused (message) when the
-/// pending list has no current order.
-ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela);
+/// pending list has no current order. `reenviar`: calls left without an answer that the user
+/// chose to send again.
+ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela, const std::set<long long>& reenviar = {});
 
 /// The layout-4 branch of "&Processar Retorno": the routes of the period after the last
 /// retrieval become manifests; then the lists are searched again.

@@ -176,7 +176,9 @@ INSERT INTO teste_recusa VALUES
   (7, 'foreign order', 'INSERT INTO zepra_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao, data_emissao, sequencial_romaneio) VALUES (%1$s * 10 + 9, 1, 10, ''A'', DATE ''2026-12-01'', %1$s)',
    'Romaneio %1$s possui pedidos que não pertencem a esta rota.'),
   (8, 'two reasons', 'UPDATE zepra_ven.romaneio SET expedido = 1, status_monitoramento = 1 WHERE sequencial_romaneio = %1$s',
-   E'Romaneio %1$s já foi expedido.\nRomaneio %1$s já foi enviado ao sistema de monitoramento.');
+   E'Romaneio %1$s já foi expedido.\nRomaneio %1$s já foi enviado ao sistema de monitoramento.'),
+  (9, 'platform write without an answer', 'INSERT INTO zepra_mat.integracao_envio (id_integracao_envio, recurso, registro, chave, codigo_empresa, sequencial_romaneio) VALUES (%2$s, ''InserirViagem'', ''VIAGEM_TRAFEGUS'', %2$s, 1, %2$s)',
+   'Romaneio %2$s tem envio ao monitoramento sem resposta (chamada %2$s, InserirViagem): verifique na plataforma e resolva a chamada antes de desfazer.');
 
 DO $$
 DECLARE

@@ -6,7 +6,9 @@
 // own and undo what they wrote.
 #include "common/db/connection.h"
 #include "common/interaction.h"
+#include "fakes/fake_pathfind.h"
 #include "fakes/fake_ravex.h"
+#include "fakes/fake_trafegus.h"
 #include "monitoring/integracao_monitoramento_viagens.h"
 #include "support/test_database.h"
 
@@ -133,6 +135,40 @@ protected:
     }
 
     QVariant Valor(const std::string& sql, const db::Params& p = {}) { return conn.queryValue(sql, p); }
+};
+
+/// The three platforms at their fakes (Pathfind API 1, Trafegus API 2, Ravex API 3), each fake
+/// started once and reset for every test; the monitoring layout of company 1 chosen per test.
+class TresPlataformasTest : public MonitoramentoTest {
+protected:
+    static inline fakes::FakePathfind* pathfind = nullptr;
+    static inline fakes::FakeTrafegus* trafegus = nullptr;
+
+    static void SetUpTestSuite() {
+        MonitoramentoTest::SetUpTestSuite();
+        if (!pathfind) {
+            pathfind = new fakes::FakePathfind();
+            pathfind->inicia(0);
+            trafegus = new fakes::FakeTrafegus();
+            trafegus->inicia(0);
+        }
+    }
+
+    void SetUp() override {
+        MonitoramentoTest::SetUp();
+        pathfind->reinicia();
+        trafegus->reinicia();
+        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 1",
+                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(pathfind->porta())}});
+        conn.execute("UPDATE zepra_mat.integracao_api SET url = :url WHERE id_integracao_api = 2",
+                     {{"url", QStringLiteral("http://127.0.0.1:%1").arg(trafegus->porta())}});
+    }
+
+    /// Company 1's LAYOUT_INTEGRACAO ('P', 'T' or 'X').
+    void Layout(char layout) {
+        conn.execute("UPDATE zepra_ven.parametros SET layout_integracao = :l WHERE codigo_empresa = 1",
+                     {{"l", QString(QLatin1Char(layout))}});
+    }
 };
 
 } // namespace zepra::test

@@ -245,5 +245,48 @@ TEST_F(HandoffRavex, RomaneioTrafegusPelosBotoesDaJanela) {
     EXPECT_FALSE(QImage(salvaTela(janela, "monitoramento_romaneio_trafegus")).isNull());
 }
 
+// A Ravex invoice whose answer was lost: the window shows the call and its two ways out;
+// "Reenviar" asks first (No sends nothing), "Registrar Id" takes the id the user read on Ravex
+// and Envia goes on without sending the invoice again.
+TEST_F(HandoffRavex, ChamadaSemRespostaResolvidaPelosBotoesDaJanela) {
+    ravex->derrubaResposta("enviarNotasFiscais");
+    TF_IntegracaoMonitoramentoViagens nucleo(conn, ui);
+    nucleo.vCodigoEmpresa = 4;
+    nucleo.vSequencialRomaneio = 42;
+    nucleo.TempoLimiteMs = 3000;
+    JanelaMonitoramento janela(nucleo);
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(janela.pnlChamadaSemResposta->isVisible()) << "nothing to resolve yet";
+    janela.btn_Envia->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(nucleo.ChamadaParada().has_value()) << janela.memoRetorno->toPlainText().toStdString();
+    const QString chamada = QString::number(nucleo.ChamadaParada()->id);
+    EXPECT_TRUE(janela.pnlChamadaSemResposta->isVisible());
+    EXPECT_TRUE(janela.lblChamadaSemResposta->text().startsWith(QStringLiteral("Chamada %1 sem resposta (nota fiscal ")
+                                                                    .arg(chamada)))
+        << janela.lblChamadaSemResposta->text().toStdString();
+    EXPECT_FALSE(QImage(salvaTela(janela, "monitoramento_chamada_sem_resposta")).isNull());
+
+    ui.confirmAnswers = {false};
+    janela.btnReenviar->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ravex->requisicoes("enviarNotasFiscais").size(), 1u) << "No sends nothing";
+    ASSERT_FALSE(ui.questions.empty());
+    EXPECT_TRUE(ui.questions.back().contains(QStringLiteral("Reenviar?")));
+
+    const QString id = QString::number(ravex->ultimoId());
+    janela.PerguntaId = [&](const QString&) { return id; };
+    janela.btnRegistrarId->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ravex->requisicoes("enviarNotasFiscais").size(), 2u)
+        << "the other invoice only\n" << janela.memoRetorno->toPlainText().toStdString();
+    EXPECT_EQ(Valor("SELECT COUNT(id_integracao_monitoramento) FROM zepra_nfe.nota_fiscal WHERE id_nota_fiscal IN (4, 5)")
+                  .toInt(),
+              2);
+    EXPECT_TRUE(janela.memoRetorno->toPlainText().endsWith(QStringLiteral("Notas Fiscal Concluída")));
+    EXPECT_FALSE(janela.pnlChamadaSemResposta->isVisible());
+}
+
 } // namespace
 } // namespace zepra::test

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 namespace zepra::test {
 namespace {
 
@@ -193,8 +195,21 @@ TEST_P(FalhaPathfind, StatusFicaNoUltimoPassoBomEONovoEnviaRetoma) {
     ASSERT_FALSE(Logs().empty());
     EXPECT_EQ(Logs().back().situacao, c.situacao);
 
+    // a loading whose answer was lost is not confirmed again blindly: Envia stops on it until
+    // the user, having checked that Pathfind does not hold it, says to send it again
+    std::set<long long> reenviar;
+    if (const auto perdida = j->ChamadaParada()) {
+        const size_t antes = pathfind->requisicoes().size();
+        auto parado = Romaneio();
+        parado->btn_EnviaClick();
+        EXPECT_EQ(pathfind->requisicoes().size(), antes) << Painel(*parado);
+        EXPECT_EQ(Status(), c.statusFinal);
+        reenviar.insert(perdida->id);
+    }
+
     // the next run goes on from where this one stopped
     auto k = Romaneio();
+    k->vReenviarChamadas = reenviar;
     if (Status() == 0)
         k->btn_EnviaClick();
     else

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 namespace zepra::test {
 namespace {
@@ -388,9 +389,23 @@ TEST_P(FalhaTrafegus, StatusFicaEONovoEnvioRetomaSemDuplicar) {
     EXPECT_EQ(falha->situacao, c.situacao);
     EXPECT_EQ(falha->resolve, 1);
 
+    // a trip whose answer was lost is not inserted again blindly: Envia stops on it until the
+    // user, having checked that Trafegus does not hold it, says to send it again
+    std::set<long long> reenviar;
+    if (const auto perdida = j->ChamadaParada()) {
+        auto parado = Romaneio();
+        parado->btn_EnviaClick();
+        size_t insercoes = 0;
+        for (const auto& r : trafegus->recursos()) insercoes += r == "InserirViagem" ? 1 : 0;
+        EXPECT_EQ(insercoes, 1u) << Painel(*parado);
+        EXPECT_EQ(Status(), c.status);
+        reenviar.insert(perdida->id);
+    }
+
     // the next Envia (Resolve once the trip is scheduled) ends the walk, inserting nothing twice
     const size_t primeiraVez = trafegus->requisicoes().size();
     auto k = Romaneio();
+    k->vReenviarChamadas = reenviar;
     if (Status() == 1) k->btnCorrigeClick();
     else if (Status() == 0) k->btn_EnviaClick();
     EXPECT_EQ(Status(), 2) << Painel(*k);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace zepra::test {
 namespace {
@@ -229,8 +230,21 @@ TEST_P(FalhaViagem, GuardaOQueFoiEONovoEnviaRetomaSemDuplicar) {
     }
     EXPECT_TRUE(pendente) << "no pending row of " << recurso;
 
+    // an invoice whose answer was lost is not sent again blindly: Envia stops on it until the
+    // user, having checked that Ravex does not hold it, says to send it again
+    std::set<long long> reenviar;
+    if (const auto perdida = j->ChamadaParada()) {
+        const size_t antes = Quantas(c.recurso);
+        const auto parado = Envia();
+        EXPECT_EQ(Quantas(c.recurso), antes) << Painel(*parado);
+        EXPECT_EQ(Guardados(), c.depois);
+        reenviar.insert(perdida->id);
+    }
+
     // scripts used up: the next Envia sends what is missing, and only that
-    const auto k = Envia();
+    auto k = Romaneio();
+    k->vReenviarChamadas = reenviar;
+    k->btn_EnviaClick();
     EXPECT_FALSE(k->HouveErro()) << Painel(*k);
     EXPECT_EQ(Guardados(), kTudo);
     const auto resumo = ravex->viagens();

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -79,6 +80,24 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(NucleoMonit
     progresso->addWidget(memoRetorno);
     layout->addWidget(pnlProgresso, 1);
 
+    // the way out of a call left without an answer, under the lines that explain it
+    pnlChamadaSemResposta = new QFrame(AreaCliente());
+    pnlChamadaSemResposta->setObjectName(QStringLiteral("pnlChamadaSemResposta"));
+    auto* semResposta = new QHBoxLayout(pnlChamadaSemResposta);
+    lblChamadaSemResposta = Rotulo(QString(), pnlChamadaSemResposta);
+    lblChamadaSemResposta->setObjectName(QStringLiteral("lblChamadaSemResposta"));
+    lblChamadaSemResposta->setWordWrap(true);
+    lblChamadaSemResposta->setStyleSheet(QStringLiteral("color: red;"));
+    semResposta->addWidget(lblChamadaSemResposta, 1);
+    semResposta->addWidget(btnReenviar = Botao(QStringLiteral("btnReenviar"), QStringLiteral("Reenviar"),
+                                               pnlChamadaSemResposta));
+    semResposta->addWidget(btnRegistrarId = Botao(QStringLiteral("btnRegistrarId"), QStringLiteral("Registrar Id"),
+                                                  pnlChamadaSemResposta));
+    layout->addWidget(pnlChamadaSemResposta);
+    PerguntaId = [this](const QString& pergunta) {
+        return QInputDialog::getText(this, NucleoMonitor::Caption, pergunta).trimmed();
+    };
+
     pnlOperacoes = new QFrame(AreaCliente());
     pnlOperacoes->setObjectName(QStringLiteral("pnlOperacoes"));
     auto* operacoes = new QHBoxLayout(pnlOperacoes);
@@ -107,6 +126,8 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(NucleoMonit
     connect(btnCorrige, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnCorrigeClick(); }); });
     connect(btnCancela, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnCancelaClick(); }); });
     connect(btnCancelaRota, &QPushButton::clicked, this, [this] { Executa([this] { nucleo_.btnCancelaRotaClick(); }); });
+    connect(btnReenviar, &QPushButton::clicked, this, [this] { btnReenviarClick(); });
+    connect(btnRegistrarId, &QPushButton::clicked, this, [this] { btnRegistrarIdClick(); });
 
     // the lines written before this window existed
     for (const auto& l : nucleo_.memoRetorno()) logLine(l.texto, l.cor);
@@ -135,6 +156,49 @@ void TF_IntegracaoMonitoramentoViagens::Sincroniza() {
     }
     lblTransportador->setText(motorista);
     lblPlaca->setText(placa);
+
+    const auto& parada = nucleo_.ChamadaParada();
+    pnlChamadaSemResposta->setVisible(parada.has_value());
+    if (parada) {
+        btnRegistrarId->setText(monitoring::RegistroTemId(parada->registro) ? QStringLiteral("Registrar Id")
+                                                                             : QStringLiteral("Registrar Recebimento"));
+        lblChamadaSemResposta->setText(
+            QStringLiteral("Chamada %1 sem resposta (%2). Verifique no %3: se não está lá, \"Reenviar\"; se está, "
+                           "\"%4\".")
+                .arg(QString::number(parada->id), parada->Descricao(),
+                     monitoring::PlataformaRegistro(parada->registro), btnRegistrarId->text()));
+    }
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnReenviarClick() {
+    const auto parada = nucleo_.ChamadaParada();
+    if (!parada || rodando_) return;
+    const QString pergunta =
+        QStringLiteral("A chamada %1 (%2) ficou sem resposta e o %3 pode já ter o registro. Reenviar cria um segundo "
+                       "se ele estiver lá. Você verificou no %3 que ele não está lá? Reenviar?")
+            .arg(QString::number(parada->id), parada->Descricao(), monitoring::PlataformaRegistro(parada->registro));
+    if (!nucleo_.Interacao().ask(MessageKind::Warning, pergunta)) return;
+    Executa([this] { nucleo_.ReenviaChamadaParada(); });
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnRegistrarIdClick() {
+    const auto parada = nucleo_.ChamadaParada();
+    if (!parada || rodando_) return;
+    const QString plataforma = monitoring::PlataformaRegistro(parada->registro);
+    QString id;
+    if (monitoring::RegistroTemId(parada->registro)) {
+        id = PerguntaId ? PerguntaId(QStringLiteral("Id que o %1 deu %2 %3 (chamada %4):")
+                                         .arg(plataforma,
+                                              monitoring::RegistroFeminino(parada->registro) ? QStringLiteral("à")
+                                                                                              : QStringLiteral("ao"),
+                                              parada->Descricao(), QString::number(parada->id)))
+                        : QString();
+        if (id.isEmpty()) return;
+    } else if (!nucleo_.Interacao().confirm(QStringLiteral("O %1 recebeu a %2 (chamada %3)?")
+                                                .arg(plataforma, parada->Descricao(), QString::number(parada->id)))) {
+        return;
+    }
+    Executa([this, id] { nucleo_.RegistraIdChamadaParada(id); });
 }
 
 void TF_IntegracaoMonitoramentoViagens::FormShow() {
@@ -157,6 +221,7 @@ void TF_IntegracaoMonitoramentoViagens::Executa(const std::function<void()>& aca
         anterior_ = nullptr;
     }
     rodando_ = false;
+    Sincroniza();
 }
 
 void TF_IntegracaoMonitoramentoViagens::closeEvent(QCloseEvent* e) {

@@ -38,6 +38,11 @@ public:
     QPushButton* btnCancelaRota;
     QGroupBox* pnlProgresso;
     QTextEdit* memoRetorno;
+    /// Shown when the last operation stopped on a platform call left without an answer.
+    QFrame* pnlChamadaSemResposta;
+    QLabel* lblChamadaSemResposta;
+    QPushButton* btnReenviar;
+    QPushButton* btnRegistrarId;
 
     /// The core's show step, then the panels follow its state.
     void FormShow() override;
@@ -47,6 +52,14 @@ public:
     void Sincroniza();
     /// Runs a core handler with this window as the core's channel (its lines land here).
     void Executa(const std::function<void()>& acao);
+    /// "Reenviar": after the user confirms that the platform does not hold the record, it is
+    /// sent again.
+    void btnReenviarClick();
+    /// "Registrar Id": the id the user read on the platform (asked here; for the Pathfind
+    /// confirmation a Yes is enough) is recorded and the operation goes on.
+    void btnRegistrarIdClick();
+    /// How the id is asked (replaceable in tests); empty when cancelled.
+    std::function<QString(const QString& pergunta)> PerguntaId;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
