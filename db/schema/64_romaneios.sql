@@ -10,7 +10,8 @@
 --     to another value or to null), with the manifest, its plate, the loading order and the
 --     latest return that had routed the order.
 -- Both are written by triggers, so every path that undoes or moves (the undo routine, other
--- ERP windows) leaves the same trace. The module only reads them.
+-- ERP windows) leaves the same trace. The module only reads them. Their stamps are the server
+-- clock cut to the second, as the imports stamp their returns, so one timeline holds both.
 
 -- m³ of one volume of the product (a box, a pack, a unit as the order lists count volumes);
 -- null when not known.
@@ -21,7 +22,7 @@ CREATE TABLE zepra_ven.retorno_roteirizador_desfeito (
   codigo_empresa integer NOT NULL,
   data_importacao timestamp(0),
   nome_arquivo varchar(255),
-  data_exclusao timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  data_exclusao timestamp(0) NOT NULL DEFAULT date_trunc('second', clock_timestamp())::timestamp,
   usuario varchar(63) NOT NULL DEFAULT current_user
 );
 
@@ -33,7 +34,7 @@ CREATE TABLE zepra_ven.pedido_romaneio_desfeito (
   placa varchar(20),
   id_retorno_roteirizador integer,
   sequencial_romaneio_novo integer,
-  data timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  data timestamp(0) NOT NULL DEFAULT date_trunc('second', clock_timestamp())::timestamp,
   usuario varchar(63) NOT NULL DEFAULT current_user
 );
 CREATE INDEX pedido_romaneio_desfeito_pedido_ix

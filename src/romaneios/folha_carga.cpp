@@ -26,6 +26,8 @@ QFont fonte(double pontos, bool negrito = false) {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(pontos);
     f.setBold(negrito);
+    // no ligatures: the text read back from the PDF ("fiscais") is the text written
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

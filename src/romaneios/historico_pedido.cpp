@@ -90,6 +90,7 @@ QString NomeEtapa(EtapaHistorico etapa) {
 }
 
 QString TextoData(const EventoHistorico& e) {
+    if (e.etapa == EtapaHistorico::Situacao) return QStringLiteral("agora");
     if (!e.data.isValid() || e.precisao == PrecisaoData::Desconhecida) return QStringLiteral("não registrada");
     if (e.precisao == PrecisaoData::Dia) return e.data.date().toString(QStringLiteral("dd/MM/yyyy"));
     return e.data.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -163,7 +164,8 @@ ResultadoHistorico LeHistoricoPedido(const Contexto& ctx, long long pedido) {
             e.etapa = EtapaHistorico::Emissao;
             e.data = juntaDia(v("DATA_EMISSAO").toDate());
             e.precisao = PrecisaoData::Dia;
-            e.descricao = QStringLiteral("Pedido emitido para o cliente %1 - %2.").arg(h.cliente).arg(h.razaoSocial);
+            e.descricao = QStringLiteral("Pedido emitido para o cliente %1 - %2").arg(h.cliente).arg(h.razaoSocial);
+            if (!e.descricao.endsWith(u'.')) e.descricao += u'.';
             e.campos = {{QStringLiteral("cliente"), h.cliente}, {QStringLiteral("razao_social"), h.razaoSocial}};
             eventos.push_back(std::move(e));
         }

@@ -105,7 +105,8 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.fillRect(area, Qt::white);
 
-    const double u = area.height() / 55.0;  // the drawing's unit: a line of text
+    // the drawing's unit, a line of text: readable on a small window, in proportion on a file
+    const double u = std::max(12.5, std::min(area.height() / 45.0, area.width() / 70.0));
     const TracadoRota tracado = TracaRota(d);
     out.semTracado = tracado.polylineInvalida;
     const auto semCoordenada = d.ParadasSemCoordenada();
@@ -192,19 +193,22 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
         if (passo > 0) {
             p.setPen(QPen(kCorGrade, std::max(1.0, u * 0.05)));
             p.setFont(fonte(u * 0.55));
-            for (double lat = std::ceil(b.latitude / passo) * passo; lat <= a.latitude; lat += passo) {
+            // multiples of the step counted, not added up, so -47 is -47 and not -46.9999…
+            for (long long k = static_cast<long long>(std::ceil(b.latitude / passo)); k * passo <= a.latitude; ++k) {
+                const double lat = static_cast<double>(k) * passo;
                 const double y = proj({lat, 0}).y();
                 p.setPen(QPen(kCorGrade, std::max(1.0, u * 0.05)));
                 p.drawLine(QPointF(mapa.left(), y), QPointF(mapa.right(), y));
                 p.setPen(QColor(150, 158, 166));
                 p.drawText(QPointF(mapa.left() + u * 0.2, y - u * 0.15), grau(lat));
             }
-            for (double lng = std::ceil(a.longitude / passo) * passo; lng <= b.longitude; lng += passo) {
+            for (long long k = static_cast<long long>(std::ceil(a.longitude / passo)); k * passo <= b.longitude; ++k) {
+                const double lng = static_cast<double>(k) * passo;
                 const double x = proj({0, lng}).x();
                 p.setPen(QPen(kCorGrade, std::max(1.0, u * 0.05)));
                 p.drawLine(QPointF(x, mapa.top()), QPointF(x, mapa.bottom()));
                 p.setPen(QColor(150, 158, 166));
-                p.drawText(QPointF(x + u * 0.15, mapa.bottom() - u * 0.2), grau(lng));
+                p.drawText(QPointF(x + u * 0.15, mapa.top() + u * 0.75), grau(lng));
             }
         }
     }
@@ -228,6 +232,28 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
     const double raio = u * 0.6;
     std::vector<QRectF> ocupados;
 
+    // what the corners hold, kept free of labels: the scale bar, the north, the legend
+    const double kmPx = proj.KmPorPixel();
+    const double kmEscala = redondo(mapa.width() * 0.2 * kmPx);
+    const double larguraEscala = kmEscala / kmPx;
+    const QPointF baseEscala(mapa.left() + u, mapa.bottom() - u * 1.4);
+    const QPointF norte(mapa.right() - u * 1.6, mapa.top() + u * 2.6);
+    QStringList itensLegenda = {QStringLiteral("Parada (nº = ordem de entrega)")};
+    if (d.deposito) itensLegenda << QStringLiteral("Depósito");
+    if (!tracado.pontos.empty())
+        itensLegenda << (tracado.daPolyline ? QStringLiteral("Rota do roteirizador") : QStringLiteral("Segmentos retos"));
+    double larguraLegenda = 0;
+    {
+        const QFontMetricsF mp(fPequeno);
+        for (const QString& s : itensLegenda) larguraLegenda = std::max(larguraLegenda, mp.horizontalAdvance(s));
+    }
+    const QRectF caixaLegenda(mapa.right() - larguraLegenda - u * 3.2,
+                              mapa.bottom() - itensLegenda.size() * u * 1.05 - u * 0.9, larguraLegenda + u * 2.7,
+                              itensLegenda.size() * u * 1.05 + u * 0.5);
+    ocupados.push_back(QRectF(baseEscala.x(), baseEscala.y() - u * 1.2, larguraEscala + u * 4, u * 1.7));
+    ocupados.push_back(QRectF(norte.x() - u, norte.y() - u * 2.6, 2 * u, u * 3));
+    ocupados.push_back(caixaLegenda);
+
     // the depot
     if (d.deposito) {
         const QPointF c = proj(*d.deposito);
@@ -249,13 +275,14 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
     std::vector<const ParadaRomaneio*> comCoordenada;
     for (const auto& s : d.paradas)
         if (s.coordenada) comCoordenada.push_back(&s);
-    std::vector<QPointF> posicoes;
+    std::vector<QPointF> posicoes, reais;
     for (const ParadaRomaneio* s : comCoordenada) {
         const QPointF real = proj(*s->coordenada);
         QPointF pos = real;
         int vizinhos = 0;
-        for (const QPointF& q : posicoes)
+        for (const QPointF& q : reais)
             if (std::hypot(q.x() - real.x(), q.y() - real.y()) < raio * 1.8) ++vizinhos;
+        reais.push_back(real);
         if (vizinhos > 0) {
             const double ang = vizinhos * 2.4;  // golden-angle-like spread
             pos = real + QPointF(std::cos(ang), std::sin(ang)) * raio * 2.2 * std::sqrt(static_cast<double>(vizinhos));
@@ -335,11 +362,10 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
 
     // scale bar (bottom left) and north (top right)
     {
-        const double kmPx = proj.KmPorPixel();
-        const double km = redondo(mapa.width() * 0.2 * kmPx);
+        const double km = kmEscala;
         out.kmEscala = km;
-        const double largura = km / kmPx;
-        const QPointF base(mapa.left() + u, mapa.bottom() - u * 1.4);
+        const double largura = larguraEscala;
+        const QPointF base = baseEscala;
         p.setPen(QPen(Qt::black, u * 0.08));
         for (int i = 0; i < 4; ++i) {
             p.setBrush(i % 2 ? Qt::white : Qt::black);
@@ -350,7 +376,7 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
         p.drawText(QRectF(base.x(), base.y() - u * 1.1, largura + u * 4, u), Qt::AlignLeft | Qt::AlignBottom,
                    QStringLiteral("0 ") + QChar(0x2013) + u' ' + textoKm(km));
 
-        const QPointF n(mapa.right() - u * 1.6, mapa.top() + u * 2.6);
+        const QPointF n = norte;
         QPainterPath seta;
         seta.moveTo(n.x(), n.y() - u * 1.2);
         seta.lineTo(n.x() + u * 0.5, n.y() + u * 0.3);
@@ -366,16 +392,10 @@ DesenhoMapa DesenhaMapa(QPainter& p, const QRectF& area, const DadosRomaneio& d)
 
     // legend (bottom right of the map)
     {
-        QStringList itens = {QStringLiteral("Parada (nº = ordem de entrega)")};
-        if (d.deposito) itens << QStringLiteral("Depósito");
-        if (!tracado.pontos.empty()) itens << (tracado.daPolyline ? QStringLiteral("Rota do roteirizador")
-                                                                  : QStringLiteral("Segmentos retos"));
+        const QStringList& itens = itensLegenda;
         p.setFont(fPequeno);
-        const QFontMetricsF mp(fPequeno);
-        double largura = 0;
-        for (const QString& s : itens) largura = std::max(largura, mp.horizontalAdvance(s));
-        const QRectF caixa(mapa.right() - largura - u * 3.2, mapa.bottom() - itens.size() * u * 1.05 - u * 0.9,
-                           largura + u * 2.7, itens.size() * u * 1.05 + u * 0.5);
+        const double largura = larguraLegenda;
+        const QRectF& caixa = caixaLegenda;
         p.setPen(QPen(kCorGrade, u * 0.05));
         p.setBrush(QColor(255, 255, 255, 235));
         p.drawRect(caixa);
