@@ -6,6 +6,7 @@
 #include "common/grid/grid.h"
 #include "romaneios/carga_romaneio.h"
 #include "romaneios/folha_carga.h"
+#include "romaneios/grade_carga.h"
 #include "romaneios/historico_pedido.h"
 #include "romaneios/mapa_romaneio.h"
 
@@ -81,36 +82,24 @@ void imprimeJson(const romaneios::ResultadoCarga& r, long long retorno) {
 
 void imprimeTabela(const romaneios::ResultadoCarga& r, bool csv) {
     using db::ValueKind;
+    std::vector<db::Column> colunas = {{"ROMANEIO", 0, ValueKind::Integer},
+                                       {"PLACA", 0, ValueKind::Text},
+                                       {"TIPO", 0, ValueKind::Text}};
+    const std::vector<db::Column> carga = romaneios::ColunasCarga();
+    colunas.insert(colunas.end(), carga.begin(), carga.end());
     db::Dataset d;
-    d.defineColumns({{"ROMANEIO", 0, ValueKind::Integer},  {"PLACA", 0, ValueKind::Text},
-                     {"TIPO", 0, ValueKind::Text},         {"PEDIDOS", 0, ValueKind::Integer},
-                     {"ENTREGAS", 0, ValueKind::Integer},  {"PESO_BRUTO", 0, ValueKind::Number},
-                     {"VOLUMES", 0, ValueKind::Number},    {"CUBAGEM", 0, ValueKind::Number},
-                     {"VALOR", 0, ValueKind::Number},      {"KM", 0, ValueKind::Number},
-                     {"PEDAGIO", 0, ValueKind::Number},    {"CAPACIDADE_KG", 0, ValueKind::Number},
-                     {"CAPACIDADE_M3", 0, ValueKind::Number}, {"USO", 0, ValueKind::Number},
-                     {"CARGA", 0, ValueKind::Text}});
-    const auto v = [](const std::optional<double>& x) { return x ? QVariant(*x) : QVariant(); };
-    for (const auto& c : r.romaneios)
-        d.appendRow({c.romaneio, c.placa, c.tipoVeiculo, c.pedidos, c.entregas, c.pesoBruto, c.volumes,
-                     v(c.cubagem), c.valor, v(c.km), v(c.pedagio), v(c.capacidadeKg), v(c.capacidadeM3),
-                     v(c.uso()), romaneios::TextoNivel(c.nivel(r.limiarAlerta))});
+    d.defineColumns(std::move(colunas));
+    for (const auto& c : r.romaneios) {
+        std::vector<QVariant> linha = {c.romaneio, c.placa, c.tipoVeiculo};
+        const std::vector<QVariant> valores = romaneios::ValoresCarga(c, r.limiarAlerta);
+        linha.insert(linha.end(), valores.begin(), valores.end());
+        d.appendRow(std::move(linha));
+    }
     grid::GridDefinition def;
     def.addColumn("ROMANEIO", QStringLiteral("Romaneio"));
     def.addColumn("PLACA", QStringLiteral("Placa"));
     def.addColumn("TIPO", QStringLiteral("Tipo"));
-    def.addColumn("PEDIDOS", QStringLiteral("Pedidos"));
-    def.addColumn("ENTREGAS", QStringLiteral("Entregas"));
-    def.addColumn("PESO_BRUTO", QStringLiteral("Peso bruto (kg)"), 0, QStringLiteral("##,##0.00"));
-    def.addColumn("VOLUMES", QStringLiteral("Volumes"), 0, QStringLiteral("##,##0"));
-    def.addColumn("CUBAGEM", QStringLiteral("Cubagem (m³)"), 0, QStringLiteral("##,##0.000"));
-    def.addColumn("VALOR", QStringLiteral("Valor"), 0, QStringLiteral("##,##0.00"));
-    def.addColumn("KM", QStringLiteral("Km"), 0, QStringLiteral("##,##0.0"));
-    def.addColumn("PEDAGIO", QStringLiteral("Pedágio"), 0, QStringLiteral("##,##0.00"));
-    def.addColumn("CAPACIDADE_KG", QStringLiteral("Capacidade (kg)"), 0, QStringLiteral("##,##0.00"));
-    def.addColumn("CAPACIDADE_M3", QStringLiteral("Capacidade (m³)"), 0, QStringLiteral("##,##0.000"));
-    def.addColumn("USO", QStringLiteral("Uso (%)"), 0, QStringLiteral("##,##0.0"));
-    def.addColumn("CARGA", QStringLiteral("Carga"));
+    romaneios::DefineColunasCarga(def);
     const grid::Grid g(d, def);
     imprimeGrid(g, std::cout, csv);
 }

@@ -10,11 +10,6 @@
 namespace zepra::romaneios {
 namespace {
 
-std::optional<double> opcional(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toDouble();
-}
-
 std::optional<double> percentual(double carga, const std::optional<double>& capacidade) {
     if (!capacidade || *capacidade <= 0) return std::nullopt;
     return carga / *capacidade * 100.0;
@@ -32,13 +27,13 @@ CargaRomaneio Linha(const db::QueryResult& r, const std::vector<QVariant>& l) {
     c.pesoLiquido = v("PESO_LIQUIDO").toDouble();
     c.pesoBruto = v("PESO_BRUTO").toDouble();
     c.volumes = v("VOLUMES").toDouble();
-    c.cubagem = opcional(v("CUBAGEM"));
+    c.cubagem = NumeroOpcional(v("CUBAGEM"));
     c.itensSemCubagem = v("ITENS_SEM_CUBAGEM").toLongLong();
     c.valor = v("VALOR").toDouble();
-    c.km = opcional(v("KM_FINAL"));
-    c.pedagio = opcional(v("VALOR_PEDAGIO"));
-    c.capacidadeKg = opcional(v("CAPACIDADE_KG"));
-    c.capacidadeM3 = opcional(v("CAPACIDADE_M3"));
+    c.km = NumeroOpcional(v("KM_FINAL"));
+    c.pedagio = NumeroOpcional(v("VALOR_PEDAGIO"));
+    c.capacidadeKg = NumeroOpcional(v("CAPACIDADE_KG"));
+    c.capacidadeM3 = NumeroOpcional(v("CAPACIDADE_M3"));
     return c;
 }
 

@@ -10,14 +10,17 @@
 
 namespace zepra::romaneios::sql {
 
+// (two index lookups joined by UNION: an OR of both would scan every manifest)
 #define ZEPRA_ROMANEIOS_DO_RETORNO                                                                 \
     "WITH RO AS (SELECT R.SEQUENCIAL_ROMANEIO FROM ZEPRA_VEN.ROMANEIO R"                            \
-    " WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA"                                                    \
-    " AND (R.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR"                                   \
-    " OR R.SEQUENCIAL_ROMANEIO IN (SELECT PD.SEQUENCIAL_ROMANEIO"                                  \
+    " WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR"                                  \
+    " AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"                                                      \
+    " UNION SELECT R.SEQUENCIAL_ROMANEIO"                                                          \
     " FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP"                                               \
     " JOIN ZEPRA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = RP.SEQUENCIAL_PEDIDO"                     \
-    " WHERE RP.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR))),"
+    " JOIN ZEPRA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = PD.SEQUENCIAL_ROMANEIO"                 \
+    " WHERE RP.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO_ROTEIRIZADOR"                                 \
+    " AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA),"
 
 #define ZEPRA_UM_ROMANEIO                                                                          \
     "WITH RO AS (SELECT R.SEQUENCIAL_ROMANEIO FROM ZEPRA_VEN.ROMANEIO R"                           \

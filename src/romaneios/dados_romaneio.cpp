@@ -9,11 +9,6 @@
 namespace zepra::romaneios {
 namespace {
 
-std::optional<double> opcional(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toDouble();
-}
-
 std::optional<int> inteiro(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return std::nullopt;
     return v.toInt();
@@ -118,8 +113,8 @@ ResultadoDadosRomaneio LeDadosRomaneio(const Contexto& ctx, long long romaneio,
         d.data = v("DATA").toDateTime();
         d.dataSaida = v("DATA_SAIDA").toDateTime();
         d.horaSaida = texto(v("HORA_SAIDA"));
-        d.km = opcional(v("KM_FINAL"));
-        d.pedagio = opcional(v("VALOR_PEDAGIO"));
+        d.km = NumeroOpcional(v("KM_FINAL"));
+        d.pedagio = NumeroOpcional(v("VALOR_PEDAGIO"));
         d.polyline = v("POLYLINE_ROTEIRIZADOR").toString();
         d.razaoSocialEmpresa = texto(v("RAZAO_SOCIAL"));
         d.fantasiaEmpresa = texto(v("NOME_FANTASIA"));

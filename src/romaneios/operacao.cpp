@@ -28,6 +28,11 @@ Desfecho ConfereRetorno(const Contexto& ctx, long long retorno) {
     return Confere(ctx, sql::EmpresaRetorno, "ID_RETORNO_ROTEIRIZADOR", retorno, QStringLiteral("O retorno"));
 }
 
+std::optional<double> NumeroOpcional(const QVariant& valor) {
+    if (valor.isNull() || !valor.isValid()) return std::nullopt;
+    return valor.toDouble();
+}
+
 QString Numero(double valor, int casas) {
     QString mascara = QStringLiteral("#,##0");
     if (casas > 0) mascara += u'.' + QString(casas, u'0');

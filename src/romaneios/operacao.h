@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <optional>
 
 namespace zepra::romaneios {
 
@@ -49,6 +50,9 @@ namespace zepra::romaneios {
 Desfecho ConfereRomaneio(const Contexto& ctx, long long romaneio);
 /// Refused unless the route return exists and is the context's company's.
 Desfecho ConfereRetorno(const Contexto& ctx, long long retorno);
+
+/// A nullable number of a query (none for a null).
+std::optional<double> NumeroOpcional(const QVariant& valor);
 
 /// A number as the user reads it: decimal comma, group point, `casas` decimals.
 QString Numero(double valor, int casas = 2);

@@ -1,6 +1,7 @@
 #include "roteirizados_detalhes.h"
 
 #include "consultas_integracao.h"
+#include "romaneios/grade_carga.h"
 
 #include <map>
 
@@ -19,21 +20,7 @@ grid::GridDefinition definicaoRomaneios() {
     d.addColumn("MODELO", QStringLiteral("Modelo"));
     d.addColumn("PROPRIETARIO", QStringLiteral("Proprietário"));
     // the load against the vehicle's capacity
-    d.addColumn("PEDIDOS", QStringLiteral("Pedidos"));
-    d.addColumn("ENTREGAS", QStringLiteral("Entregas"));
-    d.addColumn("PESO_BRUTO", QStringLiteral("Peso Bruto (kg)"), 0, QStringLiteral("##,##0.00"));
-    d.addColumn("VOLUMES", QStringLiteral("Volumes"), 0, QStringLiteral("##,##0"));
-    d.addColumn("CUBAGEM", QStringLiteral("Cubagem (m³)"), 0, QStringLiteral("##,##0.000"));
-    d.addColumn("VALOR_CARGA", QStringLiteral("Valor"), 0, QStringLiteral("##,##0.00"));
-    d.addColumn("KM", QStringLiteral("Km"), 0, QStringLiteral("##,##0.0"));
-    d.addColumn("PEDAGIO", QStringLiteral("Pedágio"), 0, QStringLiteral("##,##0.00"));
-    d.addColumn("CAPACIDADE_KG", QStringLiteral("Capacidade (kg)"), 0, QStringLiteral("##,##0.00"));
-    d.addColumn("CAPACIDADE_M3", QStringLiteral("Capacidade (m³)"), 0, QStringLiteral("##,##0.000"));
-    d.addColumn("USO", QStringLiteral("Uso (%)"), 0, QStringLiteral("##,##0.0"));
-    d.addColumn("SITUACAO_CARGA", QStringLiteral("Carga"));
-    d.addHiddenColumn("NIVEL_CARGA");
-    d.addRowColorWhen("NIVEL_CARGA", {QStringLiteral("E")}, grid::Color{200, 0, 0});
-    d.addRowColorWhen("NIVEL_CARGA", {QStringLiteral("A")}, grid::Color{190, 110, 0});
+    romaneios::DefineColunasCarga(d);
     return d;
 }
 
@@ -117,16 +104,9 @@ void TF_RoteirizadosDetalhes::AcrescentaCarga() {
     // the Part's columns as they came, then the load's
     db::QueryResult linhas;
     linhas.columns = qryRomaneios.columns();
-    const auto coluna = [&](const char* nome, db::ValueKind tipo) {
-        linhas.columns.push_back({QString::fromLatin1(nome), 0, tipo});
-    };
-    for (const char* n : {"PEDIDOS", "ENTREGAS"}) coluna(n, db::ValueKind::Integer);
-    for (const char* n : {"PESO_BRUTO", "VOLUMES", "CUBAGEM", "VALOR_CARGA", "KM", "PEDAGIO", "CAPACIDADE_KG",
-                          "CAPACIDADE_M3", "USO"})
-        coluna(n, db::ValueKind::Number);
-    for (const char* n : {"SITUACAO_CARGA", "NIVEL_CARGA"}) coluna(n, db::ValueKind::Text);
+    const std::vector<db::Column> colunasCarga = romaneios::ColunasCarga();
+    linhas.columns.insert(linhas.columns.end(), colunasCarga.begin(), colunasCarga.end());
     const size_t originais = qryRomaneios.columns().size();
-    const auto numero = [](const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); };
     for (size_t r = 0; r < qryRomaneios.rowCount(); ++r) {
         std::vector<QVariant> l;
         l.reserve(linhas.columns.size());
@@ -135,13 +115,8 @@ void TF_RoteirizadosDetalhes::AcrescentaCarga() {
         if (it == porRomaneio.end()) {
             l.resize(linhas.columns.size());
         } else {
-            const romaneios::CargaRomaneio& c = *it->second;
-            const romaneios::NivelCapacidade nivel = c.nivel(limiarAlerta);
-            static const char* const niveis[] = {"S", "N", "A", "E"};
-            l.insert(l.end(), {c.pedidos, c.entregas, c.pesoBruto, c.volumes, numero(c.cubagem), c.valor,
-                               numero(c.km), numero(c.pedagio), numero(c.capacidadeKg), numero(c.capacidadeM3),
-                               numero(c.uso()), romaneios::TextoNivel(nivel),
-                               QString::fromLatin1(niveis[static_cast<int>(nivel)])});
+            const std::vector<QVariant> carga = romaneios::ValoresCarga(*it->second, limiarAlerta);
+            l.insert(l.end(), carga.begin(), carga.end());
         }
         linhas.rows.push_back(std::move(l));
     }

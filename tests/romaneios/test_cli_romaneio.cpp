@@ -149,7 +149,7 @@ TEST_F(CliRomaneio, CargaDoRetornoEmTabelaCsvEJson) {
     s = RodaCli({"--empresa", "3", "romaneio", "--romaneio", "35", "--csv"});
     ASSERT_EQ(s.codigo, 0) << s.err;
     EXPECT_EQ(s.out,
-              "Romaneio;Placa;Tipo;Pedidos;Entregas;Peso bruto (kg);Volumes;Cubagem (m³);Valor;Km;Pedágio;"
+              "Romaneio;Placa;Tipo;Pedidos;Entregas;Peso Bruto (kg);Volumes;Cubagem (m³);Valor;Km;Pedágio;"
               "Capacidade (kg);Capacidade (m³);Uso (%);Carga\n"
               "35;CPS3A21;UTILITÁRIO REFRIGERADO;4;4;514,72;218;1,008;12.823,30;61,3;0,00;450,00;2,800;114,4;"
               "acima da capacidade\n");
