@@ -4,11 +4,11 @@
 
 #include "common/grid/display_format.h"
 #include "returns/importacao_rotas.h"
-#include "romaneios/carga_romaneio.h"
 #include "returns/leitura_texto.h"
 #include "returns/visilog/configuracao_visilog.h"
 #include "returns/visilog/importacao_visilog_rotas.h"
 #include "returns/visilog/processa_retorno_visilog.h"
+#include "romaneios/carga_romaneio.h"
 #include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 

@@ -3,9 +3,8 @@
 #include "configuracao_romaneios.h"
 #include "consultas_carga.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 namespace zepra::romaneios {
 namespace {

@@ -47,7 +47,7 @@ public:
     /// Why the loads are missing (a malformed setting, a database error); empty when computed.
     QString avisoCarga;
 
-    const db::Connection& conn() const noexcept { return conn_; }
+    const db::Connection& Conexao() const noexcept { return conn_; }
 
     /// Company of the followed return (0 when none).
     int EmpresaRetorno() const;
@@ -61,10 +61,10 @@ public:
 
 private:
     const db::Connection& conn_;
+    std::function<int()> layout_;
 
     /// Adds the load columns to qryRomaneios' rows (nulls when the loads are missing).
     void AcrescentaCarga();
-    std::function<int()> layout_;
 };
 
 } // namespace zepra::routing

@@ -155,10 +155,8 @@ void TF_RoteirizadosDetalhes::AtualizaCarga() {
         }
         if (alerta > 0)
             texto += (texto.isEmpty() ? QString() : QStringLiteral("; ")) +
-                     (alerta == 1 ? QStringLiteral("1 romaneio acima de %1 % da capacidade")
-                                  : QStringLiteral("%2 romaneios acima de %1 % da capacidade"))
-                         .arg(romaneios::Numero(nucleo_.limiarAlerta, 0))
-                         .arg(alerta);
+                     (alerta == 1 ? QStringLiteral("1 romaneio") : QStringLiteral("%1 romaneios").arg(alerta)) +
+                     QStringLiteral(" acima de %1 % da capacidade").arg(romaneios::Numero(nucleo_.limiarAlerta, 0));
         if (acima == 0 && alerta > 0) cor = QStringLiteral("#be6e00");
     }
     lblCarga->setText(texto);
@@ -175,7 +173,7 @@ void TF_RoteirizadosDetalhes::AtualizaMapa() {
         return;
     }
     const romaneios::ResultadoDadosRomaneio r =
-        romaneios::LeDadosRomaneio({nucleo_.conn(), nucleo_.EmpresaRetorno(), &interacao_, nullptr}, romaneio);
+        romaneios::LeDadosRomaneio({nucleo_.Conexao(), nucleo_.EmpresaRetorno(), &interacao_, nullptr}, romaneio);
     if (r.desfecho.ok())
         mapa->MostraRomaneio(r.dados);
     else
@@ -201,7 +199,7 @@ void TF_RoteirizadosDetalhes::btnImprimirRomaneioClick() {
                                            QStringLiteral("PDF (*.pdf)|*.pdf"), QStringLiteral("pdf"));
     if (caminho.isEmpty()) return;
     const romaneios::ResultadoFolhaCarga r =
-        romaneios::GravaFolhaCarga({nucleo_.conn(), nucleo_.EmpresaRetorno(), &interacao_, nullptr}, romaneio, caminho);
+        romaneios::GravaFolhaCarga({nucleo_.Conexao(), nucleo_.EmpresaRetorno(), &interacao_, nullptr}, romaneio, caminho);
     if (!r.desfecho.ok()) {
         romaneios::views::InformaDesfecho(interacao_, r.desfecho);
         return;
@@ -226,7 +224,7 @@ void TF_RoteirizadosDetalhes::ExportaMapa(bool svg) {
                        svg ? QStringLiteral("SVG (*.svg)|*.svg") : QStringLiteral("PNG (*.png)|*.png"), extensao);
     if (caminho.isEmpty()) return;
     const romaneios::Desfecho d =
-        romaneios::GravaMapa({nucleo_.conn(), nucleo_.EmpresaRetorno(), &interacao_, nullptr}, romaneio,
+        romaneios::GravaMapa({nucleo_.Conexao(), nucleo_.EmpresaRetorno(), &interacao_, nullptr}, romaneio,
                              svg ? romaneios::FormatoMapa::Svg : romaneios::FormatoMapa::Png, caminho);
     if (!d.ok()) {
         romaneios::views::InformaDesfecho(interacao_, d);
@@ -245,7 +243,7 @@ void TF_RoteirizadosDetalhes::btnHistoricoPedidoClick() {
         interacao_.message(MessageKind::Information, QStringLiteral("Escolha um pedido para ver o seu histórico."));
         return;
     }
-    romaneios::views::MostraHistoricoPedido(nucleo_.conn(), nucleo_.EmpresaRetorno(), pedido, interacao_, this);
+    romaneios::views::MostraHistoricoPedido(nucleo_.Conexao(), nucleo_.EmpresaRetorno(), pedido, interacao_, this);
 }
 
 void TF_RoteirizadosDetalhes::Atualiza() {
