@@ -19,6 +19,8 @@ build/bench/bench_localizar --db "$db"
 build/bench/bench_janela --db "$db"
 if [ -x build/bench/bench_gerar ]; then build/bench/bench_gerar --db "$db"; fi
 if [ -x build/bench/bench_retorno ]; then build/bench/bench_retorno --db "$db"; fi
+# the load of a return of 200 manifests and 10,000 orders, and an order's history
+if [ -x build/bench/bench_romaneios ]; then build/bench/bench_romaneios --db "$db"; fi
 # the Visilog import: a copy of the demo with 10,000 orders of company 2
 if [ -x build/bench/bench_visilog ]; then
   if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'zepra_bench_visilog'" | grep -q 1; then

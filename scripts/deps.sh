@@ -5,10 +5,11 @@ set -euo pipefail
 PKGS=(
   g++ cmake ninja-build pkg-config
   postgresql-15 postgresql-client-15 libpq-dev
-  qt6-base-dev libqt6printsupport6
+  qt6-base-dev libqt6printsupport6 qt6-svg-dev libqt6svg6
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libpugixml-dev libxlsxwriter-dev libgsf-1-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl
+  poppler-utils
   fonts-dejavu-core
   qt6-translations-l10n
 )

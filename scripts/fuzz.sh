@@ -31,6 +31,7 @@ declare -A ALVOS=(
   [fuzz_parametros_nomeados]="src/common/db/named_params.cpp||tests/fuzz/sementes/parametros_nomeados"
   [fuzz_formato_exibicao]="src/common/grid/display_format.cpp src/common/db/value.cpp src/common/db/error.cpp||tests/fuzz/sementes/formato_exibicao"
   [fuzz_textos_grade]="src/common/forms/localizador_grade.cpp||tests/fuzz/sementes/textos_grade"
+  [fuzz_polyline]="src/romaneios/polyline.cpp||tests/fuzz/sementes/polyline"
   [fuzz_resposta_visilog]="src/returns/visilog/rotas_visilog.cpp src/returns/visilog/soap_visilog.cpp src/returns/visilog/configuracao_visilog.cpp src/common/forms/configuracao_instalacao.cpp|-lpugixml|tests/fuzz/sementes/resposta_visilog"
 )
 

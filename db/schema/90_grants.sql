@@ -18,6 +18,9 @@ REVOKE ALL ON zepra.clausula_in_conexao, zepra.zepra_session_conexao,
   FROM zepra_user;
 REVOKE INSERT, UPDATE, DELETE ON zepra.usuario_empresa, zepra.mensagem_erro FROM zepra_user;
 REVOKE UPDATE, DELETE ON zepra_mat.integracao_log FROM zepra_user;
+-- the undo journals are written by their triggers and only read
+REVOKE UPDATE, DELETE ON zepra_ven.retorno_roteirizador_desfeito, zepra_ven.pedido_romaneio_desfeito
+  FROM zepra_user;
 
 GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA zepra, zepra_ven, zepra_fin, zepra_fis,
   zepra_fro, zepra_mat, zepra_nfe, zepra_rh

@@ -5,6 +5,7 @@
 #include "localizar.h"
 #include "monitoramento.h"
 #include "retornos.h"
+#include "romaneio.h"
 
 #include "common/db/error.h"
 #include "common/mensagem_erro.h"
@@ -86,6 +87,8 @@ const std::vector<Command>& commands() {
         comandoDesfazerRetorno(),
         comandoCargaInicial(),
         comandoMonitoramento(),
+        comandoRomaneio(),
+        comandoHistorico(),
     };
     return list;
 }

@@ -8,6 +8,7 @@
 #include "returns/visilog/configuracao_visilog.h"
 #include "returns/visilog/importacao_visilog_rotas.h"
 #include "returns/visilog/processa_retorno_visilog.h"
+#include "romaneios/carga_romaneio.h"
 #include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
@@ -65,6 +66,19 @@ void ImprimeRomaneios(const retornos::ResultadoImportacao& r, bool csv) {
                                                       : "  sequência de entrega " + p.sequenciaEntrega.toString().toStdString())
                       << '\n';
     }
+}
+
+/// After an import that stored manifests: those above the capacity (or the alert threshold),
+/// as warnings on stderr; they never change the outcome.
+void AvisaCapacidade(const db::Connection& conn, int empresa, long long retorno) {
+    if (retorno <= 0) return;
+    const auto r = romaneios::CalculaCarga({conn, empresa, nullptr, nullptr}, {retorno, 0, std::nullopt});
+    if (!r.desfecho.ok()) {
+        std::cerr << "Aviso: a carga dos romaneios não foi verificada: " << terminalMessage(r.desfecho.mensagem) << "\n";
+        return;
+    }
+    for (const QString& a : romaneios::AvisosCapacidade(r.romaneios, r.limiarAlerta))
+        std::cerr << "Aviso: " << terminalMessage(a) << "\n";
 }
 
 /// A comma list of whole numbers of an option.
@@ -172,7 +186,10 @@ int ImportaVisilog(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, const
         i.DetalhaRomaneios = true;
     };
     int saida = kSaidaErro;
-    opcoes.depoisDeImportar = [&](vl::TF_ImportacaoVisilogRotas& i) { saida = SaidaDaImportacao(i, verificar, csv, true); };
+    opcoes.depoisDeImportar = [&](vl::TF_ImportacaoVisilogRotas& i) {
+        saida = SaidaDaImportacao(i, verificar, csv, true);
+        if (i.Resultado().gravado && !verificar) AvisaCapacidade(ctx.conn, *janela.estado.cmbEmpresa, i.Resultado().idRetorno);
+    };
     try {
         if (vl::ProcessaRetornoVisilog(janela, opcoes).semRotas) return kSaidaFalha;
     } catch (const vl::ErroVisilog& e) {
@@ -220,6 +237,7 @@ int ImportaRavex(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, bool cs
         for (long long id : ids) std::cout << "retorno " << id << " importado\n";
     if (ids.empty() && !csv) std::cout << "nenhuma rota importada\n";
     ImprimeRomaneios(r, csv);
+    for (long long id : ids) AvisaCapacidade(ctx.conn, empresa, id);
     return h.executado && !h.houveErro ? kSaidaSucesso : kSaidaFalha;
 }
 
@@ -291,7 +309,9 @@ int importarRetorno(Context& ctx) {
         roadnet->processaRetorno(*arquivo, empresa);
         importacao = std::move(roadnet);
     }
-    return SaidaDaImportacao(*importacao, verificar, csv);
+    const int saida = SaidaDaImportacao(*importacao, verificar, csv);
+    if (importacao->Resultado().gravado && !verificar) AvisaCapacidade(ctx.conn, empresa, importacao->Resultado().idRetorno);
+    return saida;
 }
 
 Command comandoImportarRetorno() {

@@ -10,6 +10,8 @@
 // aggregate over their items (products by hash join) and the telephones of their clients
 // from one pass over the telephone rows, instead of a subquery or a function call per order.
 
+#include "common/sql_itens_pedido.h"
+
 namespace zepra::routing::sql {
 
 // ---- companies and parameters -------------------------------------------------------------
@@ -127,36 +129,15 @@ inline constexpr char PermissaoEmpresa[] =
     " COALESCE(PED.HORA_FINAL - PED.HORA_INICIAL, 20) AS TEMPO_SERVICO,"                           \
     " T.TOTAL_QTDE, T.TOTAL_PESO, T.VALOR_TOTAL,"
 
-// Average weight of an item: its own, else the product's net weight, else 0.
-#define ZEPRA_PESO_MEDIO "COALESCE(IT.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
-#define ZEPRA_UNIDADE_KG "COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"
-
 // Totals of each listed order over all its items with a product, for all listed orders in
 // one aggregate; the count of unlabelled items decides whether the order is listed at all
 // (items without product count there too).
 #define ZEPRA_CTE_TOTAIS                                                                           \
     " T AS (SELECT IT.SEQUENCIAL_PEDIDO,"                                                          \
-    " SUM(CASE WHEN IT.EXPEDIDO = 1"                                                               \
-    " THEN COALESCE(NULLIF(IT.QUANTIDADE_EXPEDIDO, 0), IT.QUANTIDADE)"                             \
-    " WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN COALESCE(IT.QUANTIDADE, 1)"                           \
-    " WHEN IT.QUANTIDADE / " ZEPRA_PESO_MEDIO " >= 1 THEN IT.QUANTIDADE / " ZEPRA_PESO_MEDIO       \
-    " ELSE 1 END) FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS TOTAL_QTDE,"                 \
-    " SUM(CASE WHEN IT.EXPEDIDO = 1 AND IT.MODO_EMBARQUE <> 'B'"                                   \
-    " THEN COALESCE(NULLIF(IT.QUANTIDADE_PESO, 0), IT.QUANTIDADE)"                                 \
-    " WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN IT.QUANTIDADE * " ZEPRA_PESO_MEDIO                    \
-    " ELSE COALESCE(IT.QUANTIDADE, 0) END) FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL)"       \
+    " SUM(" ZEPRA_ITEM_QTDE ") FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS TOTAL_QTDE,"    \
+    " SUM(" ZEPRA_ITEM_PESO ") FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL)"                   \
     " AS TOTAL_PESO,"                                                                              \
-    " SUM(COALESCE(ROUND(CASE WHEN IT.EXPEDIDO = 1 THEN"                                           \
-    " CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN"                                                 \
-    " CASE WHEN " ZEPRA_UNIDADE_KG                                                                 \
-    " THEN COALESCE(NULLIF(IT.QUANTIDADE_PESO, 0), IT.QUANTIDADE * PR.PESO_LIQUIDO)"               \
-    " * IT.VALOR_UNITARIO"                                                                         \
-    " ELSE COALESCE(NULLIF(IT.QUANTIDADE_EXPEDIDO, 0), IT.QUANTIDADE) * IT.VALOR_UNITARIO END"     \
-    " ELSE COALESCE(NULLIF(IT.QUANTIDADE_PESO, 0), IT.QUANTIDADE) * IT.VALOR_UNITARIO END"         \
-    " ELSE CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'U' THEN"                                            \
-    " CASE WHEN " ZEPRA_UNIDADE_KG " THEN IT.QUANTIDADE * PR.PESO_LIQUIDO * IT.VALOR_UNITARIO"     \
-    " ELSE IT.QUANTIDADE * IT.VALOR_UNITARIO END"                                                  \
-    " ELSE COALESCE(IT.QUANTIDADE, 0) * IT.VALOR_UNITARIO END END, 2), 0))"                        \
+    " SUM(" ZEPRA_ITEM_VALOR ")"                                                                   \
     " FILTER (WHERE PR.SEQUENCIAL_PRODUTO IS NOT NULL) AS VALOR_TOTAL"                             \
     " FROM ZEPRA_VEN.ITEM_PEDIDO IT"                                                               \
     " LEFT JOIN ZEPRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO"             \
@@ -246,8 +227,6 @@ inline constexpr char Q_PedidosEnviados[] =
 #undef ZEPRA_COLUNAS_ENDERECO
 #undef ZEPRA_COLUNAS_PEDIDO
 #undef ZEPRA_COLUNAS_TOTAIS
-#undef ZEPRA_PESO_MEDIO
-#undef ZEPRA_UNIDADE_KG
 #undef ZEPRA_CTE_TOTAIS
 #undef ZEPRA_CTE_TELEFONE
 #undef ZEPRA_COM

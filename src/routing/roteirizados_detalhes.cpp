@@ -1,6 +1,9 @@
 #include "roteirizados_detalhes.h"
 
 #include "consultas_integracao.h"
+#include "romaneios/grade_carga.h"
+
+#include <map>
 
 namespace zepra::routing {
 namespace {
@@ -16,6 +19,8 @@ grid::GridDefinition definicaoRomaneios() {
     d.addColumn("NUMERO_PLACA", QStringLiteral("Placa"));
     d.addColumn("MODELO", QStringLiteral("Modelo"));
     d.addColumn("PROPRIETARIO", QStringLiteral("Proprietário"));
+    // the load against the vehicle's capacity
+    romaneios::DefineColunasCarga(d);
     return d;
 }
 
@@ -61,11 +66,63 @@ void TF_RoteirizadosDetalhes::FormShow() {
     qryRomaneios.close();
     qryRomaneios.params().set("ID_RETORNO_ROTEIRIZADOR", id);
     qryRomaneios.open(conn_);
+    AcrescentaCarga();
 
     const bool ravex = layout_ && layout_() == kLayoutRavex;
     cxGridRomaneiosDBTV.definition().setVisible("ID_INTEGRACAO_RAVEX", ravex);
     cxGridPedidosDBTV.definition().setVisible("ID_INTEGRACAO_RAVEX", ravex);
     SelecionaRomaneio(qryRomaneios.currentRow());
+}
+
+int TF_RoteirizadosDetalhes::EmpresaRetorno() const {
+    if (!dsrRetorno || dsrRetorno->currentRow() < 0) return 0;
+    return dsrRetorno->value(static_cast<size_t>(dsrRetorno->currentRow()), QStringLiteral("CODIGO_EMPRESA")).toInt();
+}
+
+long long TF_RoteirizadosDetalhes::RomaneioFocado() const {
+    const long linha = qryRomaneios.currentRow();
+    if (linha < 0) return 0;
+    return qryRomaneios.value(static_cast<size_t>(linha), QStringLiteral("SEQUENCIAL_ROMANEIO")).toLongLong();
+}
+
+void TF_RoteirizadosDetalhes::AcrescentaCarga() {
+    cargas.clear();
+    avisoCarga.clear();
+    const QVariant id = RetornoAtual();
+    if (!id.isNull()) {
+        const romaneios::ResultadoCarga r =
+            romaneios::CalculaCarga({conn_, EmpresaRetorno(), nullptr, nullptr}, {id.toLongLong(), 0, std::nullopt});
+        limiarAlerta = r.limiarAlerta;
+        if (r.desfecho.ok())
+            cargas = r.romaneios;
+        else
+            avisoCarga = r.desfecho.mensagem;
+    }
+    std::map<long long, const romaneios::CargaRomaneio*> porRomaneio;
+    for (const auto& c : cargas) porRomaneio[c.romaneio] = &c;
+
+    // the Part's columns as they came, then the load's
+    db::QueryResult linhas;
+    linhas.columns = qryRomaneios.columns();
+    const std::vector<db::Column> colunasCarga = romaneios::ColunasCarga();
+    linhas.columns.insert(linhas.columns.end(), colunasCarga.begin(), colunasCarga.end());
+    const size_t originais = qryRomaneios.columns().size();
+    for (size_t r = 0; r < qryRomaneios.rowCount(); ++r) {
+        std::vector<QVariant> l;
+        l.reserve(linhas.columns.size());
+        for (size_t c = 0; c < originais; ++c) l.push_back(qryRomaneios.value(r, static_cast<int>(c)));
+        const auto it = porRomaneio.find(qryRomaneios.value(r, QStringLiteral("SEQUENCIAL_ROMANEIO")).toLongLong());
+        if (it == porRomaneio.end()) {
+            l.resize(linhas.columns.size());
+        } else {
+            const std::vector<QVariant> carga = romaneios::ValoresCarga(*it->second, limiarAlerta);
+            l.insert(l.end(), carga.begin(), carga.end());
+        }
+        linhas.rows.push_back(std::move(l));
+    }
+    const long atual = qryRomaneios.currentRow();
+    qryRomaneios.assign(std::move(linhas));
+    if (atual >= 0 && static_cast<size_t>(atual) < qryRomaneios.rowCount()) qryRomaneios.setCurrentRow(atual);
 }
 
 std::vector<size_t> TF_RoteirizadosDetalhes::PedidosDoRomaneio(size_t linhaRomaneio) const {

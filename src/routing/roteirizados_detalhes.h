@@ -4,6 +4,8 @@
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
 #include "common/grid/grid.h"
+#include "romaneios/carga_romaneio.h"
+#include "romaneios/configuracao_romaneios.h"
 
 #include <QString>
 #include <QVariant>
@@ -34,8 +36,23 @@ public:
     QVariant RetornoAtual() const;
 
     /// Reopens the orders, then the manifests, of the followed return; "ID Ravex" columns
-    /// visible only under layout 4.
+    /// visible only under layout 4. The manifests get their load against the vehicle's
+    /// capacity (the columns after the Part's), coloured amber above the installation's alert
+    /// threshold and red above the capacity.
     void FormShow();
+
+    /// The loads of the followed return's manifests, as FormShow computed them.
+    std::vector<romaneios::CargaRomaneio> cargas;
+    double limiarAlerta = romaneios::AlertaCapacidadePadrao;
+    /// Why the loads are missing (a malformed setting, a database error); empty when computed.
+    QString avisoCarga;
+
+    const db::Connection& Conexao() const noexcept { return conn_; }
+
+    /// Company of the followed return (0 when none).
+    int EmpresaRetorno() const;
+    /// SEQUENCIAL_ROMANEIO of the focused manifest (0 when none).
+    long long RomaneioFocado() const;
 
     /// Rows of qryPedidos under a manifest row of qryRomaneios, in order-number order.
     std::vector<size_t> PedidosDoRomaneio(size_t linhaRomaneio) const;
@@ -45,6 +62,9 @@ public:
 private:
     const db::Connection& conn_;
     std::function<int()> layout_;
+
+    /// Adds the load columns to qryRomaneios' rows (nulls when the loads are missing).
+    void AcrescentaCarga();
 };
 
 } // namespace zepra::routing

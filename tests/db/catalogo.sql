@@ -67,7 +67,7 @@ INSERT INTO teste_coluna VALUES
      'id_integracao_ravex'),
   ('zepra_ven.produto', 'sequencial_produto codigo_produto descricao codigo_material sequencial_linha quantidade_caixa '
      'peso_bruto peso_liquido codigo_unidade_medida codigo_unidade_peso unidade_medida_indea tipo_classificacao '
-     'preco_venda situacao id_integracao_ravex'),
+     'preco_venda situacao id_integracao_ravex cubagem'),
   ('zepra_ven.categoria_pedido', 'sequencial_categoria_pedido consulta_sit_cliente_sefaz'),
   ('zepra_ven.pedido_integracao', 'id_pedido_integracao sequencial_pedido situacao_pedido situacao_integracao nome_arquivo'),
   ('zepra_ven.cliente_integracao', 'id_cliente_integracao codigo_cliente situacao_integracao nome_arquivo'),
@@ -84,6 +84,10 @@ INSERT INTO teste_coluna VALUES
      'ordem_carregamento sequencial_pedido codigo_rota_visilog'),
   ('zepra_ven.retorno_roteirizador_inconsis', 'id_inconsistencia sequencial_romaneio sequencial_pedido '
      'descricao_inconsistencia codigo_empresa data_importacao placa'),
+  ('zepra_ven.retorno_roteirizador_desfeito', 'id_retorno_roteirizador codigo_empresa data_importacao nome_arquivo '
+     'data_exclusao usuario'),
+  ('zepra_ven.pedido_romaneio_desfeito', 'sequencial_pedido sequencial_romaneio ordem_carregamento placa '
+     'id_retorno_roteirizador sequencial_romaneio_novo data usuario'),
   ('zepra_ven.entidade', 'id_entidade cpf_cnpj'),
   ('zepra_ven.transportadora', 'sequencial_transportadora id_entidade'),
   ('zepra_nfe.parametros', 'codigo_empresa edoc_host edoc_porta edoc_grupo edoc_usuario edoc_senha'),

@@ -9,6 +9,7 @@
 #include "routing/handoff_ravex.h"
 #include "routing/resumo_lista.h"
 #include "foco_grade.h"
+#include "romaneios/views/f_historico_pedido.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -289,12 +290,16 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
     b_DesmarcarTodos = botao(pnlBotoesSelecao, QStringLiteral("b_DesmarcarTodos"), desmarcarTodosAlt, desmarcarTodos);
     b_InverterSelecao = botao(pnlBotoesSelecao, QStringLiteral("b_InverterSelecao"), inverterSelecaoAlt, inverterSelecao);
     btnExportaExcel = botao(pnlBotoesSelecao, QStringLiteral("btnExportaExcel"), conferenciaExcelAlt, conferenciaExcel);
+    const QString historico = QStringLiteral("Histórico");
+    const QString historicoAlt = QStringLiteral("&Histórico");
+    btnHistoricoPendentes = botao(pnlBotoesSelecao, QStringLiteral("btnHistoricoPendentes"), historicoAlt, historico);
     lblResumoPendentes = resumo(tabPedidoPendente, QStringLiteral("lblResumoPendentes"));
     {
         auto* l = linha(pnlBotoesSelecao);
         l->addWidget(b_SelecionarTodos);
         l->addWidget(b_DesmarcarTodos);
         l->addWidget(b_InverterSelecao);
+        l->addWidget(btnHistoricoPendentes);
         l->addStretch(1);
         l->addWidget(btnExportaExcel);
         auto* p = coluna(tabPedidoPendente);
@@ -309,10 +314,13 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cxGridInconsistentes = new GridWidget(nucleo_.cxGridInsocnsistentesDBTV, tabPedidosInconsistente);
     cxGridInconsistentes->setObjectName(QStringLiteral("cxGridInconsistentes"));
+    btnHistoricoInconsistentes =
+        botao(pnlBarraInconsistentes, QStringLiteral("btnHistoricoInconsistentes"), historicoAlt, historico);
     lblResumoInconsistentes = resumo(tabPedidosInconsistente, QStringLiteral("lblResumoInconsistentes"));
     {
         auto* l = linha(pnlBarraInconsistentes);
         l->addWidget(SpeedButton3);
+        l->addWidget(btnHistoricoInconsistentes);
         l->addStretch(1);
         auto* p = coluna(tabPedidosInconsistente);
         p->addWidget(pnlBarraInconsistentes);
@@ -331,12 +339,15 @@ void TF_IntegracaoPedidosRoteirizacao::MontaTela() {
     b_InverterSelecaoEnviados = botao(pnlBotoesSelecaoEnviados, QStringLiteral("b_InverterSelecaoEnviados"),
                                       inverterSelecaoAlt, inverterSelecao);
     SpeedButton1 = botao(pnlBotoesSelecaoEnviados, QStringLiteral("SpeedButton1"), conferenciaExcelAlt, conferenciaExcel);
+    btnHistoricoEnviados =
+        botao(pnlBotoesSelecaoEnviados, QStringLiteral("btnHistoricoEnviados"), historicoAlt, historico);
     lblResumoEnviados = resumo(tabPedidoEnviado, QStringLiteral("lblResumoEnviados"));
     {
         auto* l = linha(pnlBotoesSelecaoEnviados);
         l->addWidget(b_SelecionarTodosEnviados);
         l->addWidget(b_DesmarcarTodosEnviados);
         l->addWidget(b_InverterSelecaoEnviados);
+        l->addWidget(btnHistoricoEnviados);
         l->addStretch(1);
         l->addWidget(SpeedButton1);
         auto* p = coluna(tabPedidoEnviado);
@@ -472,6 +483,20 @@ void TF_IntegracaoPedidosRoteirizacao::Executa(F&& corpo) {
     forms::Protegido(this, [this] { Sincroniza(); });
 }
 
+void TF_IntegracaoPedidosRoteirizacao::MostraHistorico(const GridWidget& grade) {
+    const long linha = grade.currentDatasetRow();
+    const grid::Grid* g = grade.grid();
+    const long long pedido =
+        linha < 0 || !g ? 0
+                        : g->dataset().value(static_cast<size_t>(linha), QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong();
+    if (pedido <= 0) {
+        interacao_.message(MessageKind::Information, QStringLiteral("Escolha um pedido para ver o seu histórico."));
+        return;
+    }
+    romaneios::views::MostraHistoricoPedido(nucleo_.Conexao(), nucleo_.estado.cmbEmpresa.value_or(0), pedido,
+                                            interacao_, this);
+}
+
 void TF_IntegracaoPedidosRoteirizacao::OperacaoIndisponivel() {
     interacao_.message(MessageKind::Information, MsgOperacaoIndisponivel);
 }
@@ -533,6 +558,9 @@ void TF_IntegracaoPedidosRoteirizacao::LigaEventos() {
     clique(b_DesmarcarTodosEnviados, [&n] { n.b_DesmarcarTodosEnviadosClick(); });
     clique(b_InverterSelecaoEnviados, [&n] { n.b_InverterSelecaoEnviadosClick(); });
     clique(SpeedButton1, [&n] { n.SpeedButton1Click(); });
+    clique(btnHistoricoPendentes, [this] { MostraHistorico(*cxGridPendentes); });
+    clique(btnHistoricoInconsistentes, [this] { MostraHistorico(*cxGridInconsistentes); });
+    clique(btnHistoricoEnviados, [this] { MostraHistorico(*cxGridEnviados); });
     clique(btnSelecionarTodosProdutos, [&n] { n.btnSelecionarTodosProdutosClick(); });
     clique(btnDesmarcarTodosProdutos, [&n] { n.btnDesmarcarTodosProdutosClick(); });
     clique(btnInverterSelecaoProdutos, [&n] { n.btnInverterSelecaoProdutosClick(); });

@@ -87,6 +87,10 @@ public:
     QPushButton* b_DesmarcarTodos;
     QPushButton* b_InverterSelecao;
     QPushButton* btnExportaExcel;
+    /// "Histórico" of the focused order, under each order list.
+    QPushButton* btnHistoricoPendentes;
+    QPushButton* btnHistoricoInconsistentes;
+    QPushButton* btnHistoricoEnviados;
 
     QFrame* pnlBarraInconsistentes;
     QPushButton* SpeedButton3;
@@ -188,6 +192,8 @@ private:
     void OperacaoIndisponivel();
     void MostraInconsistencias(const QModelIndex& indice);
     void AtualizaResumos();
+    /// The history of the order focused in the grid.
+    void MostraHistorico(const zepra::views::GridWidget& grade);
 };
 
 } // namespace zepra::routing::views

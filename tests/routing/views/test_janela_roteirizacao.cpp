@@ -455,14 +455,14 @@ TEST_P(ListasTeste, CadaPaginaMostraSuaLista) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Empresas, ListasTeste,
-                         ::testing::Values(CasoListas{"layout1", 1, {}}, CasoListas{"layout3", 3, {1, 2}},
+                         ::testing::Values(CasoListas{"layout1", 1, {}}, CasoListas{"layout3", 3, {1, 2, 8}},
                                            CasoListas{"layout4", 4, {5}}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(JanelaDemo, BuscaEmRoteirizadosSoAtualizaOsRetornos) {
     auto& j = abre(3);
     localiza(j.tabPedidoRoteirizado);
-    EXPECT_EQ(j.cxGridRota->model()->rowCount(), 2);
+    EXPECT_EQ(j.cxGridRota->model()->rowCount(), 3);  // returns 1, 2 and 8
     EXPECT_EQ(j.cxGridPendentes->model()->rowCount(), 0);
     EXPECT_FALSE(j.Nucleo().Q_Pedidos.isOpen());
 }

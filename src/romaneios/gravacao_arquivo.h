@@ -1,0 +1,19 @@
+#pragma once
+// Writing a file the user named (a load sheet, a picture, a map file): a target that exists
+// and is not a regular file (a device, a folder, a link, a pipe) is refused; the content goes
+// to a temporary file beside it, which takes the target's name only once complete, with the
+// target's permissions (0600 for a new file). A failure leaves the target as it was.
+#include "operacao.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+namespace zepra::romaneios {
+
+/// `escreve` writes the content into the open device and returns an error text, empty when
+/// it succeeded.
+Desfecho GravaArquivo(const QString& caminho, const std::function<QString(QIODevice&)>& escreve);
+
+} // namespace zepra::romaneios
