@@ -40,7 +40,8 @@ $$;
 -- Undoes the manifests of a route return: their orders leave the manifest (manifest, loading
 -- order, delivery sequence, inclusion user and date, monitoring route ids back to null), the
 -- manifests are deleted with their fleet expense launches and import inconsistencies, and the
--- return record is deleted with its order rows.
+-- return record is deleted with its order rows and the inconsistency rows it stored (those of
+-- routes that left no manifest too).
 -- A manifest cannot be undone when it is shipped or being shipped, has outgoing invoices
 -- (cancelled ones included: they keep pointing at it), was sent to a trip-monitoring platform, or holds orders of other returns
 -- or of no return. Then nothing changes except the return's INCONSISTENCIAS, which receives

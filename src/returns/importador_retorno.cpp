@@ -10,7 +10,9 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_set>
 
@@ -151,6 +153,16 @@ QString MensagemPedido(MotivoPedido motivo, long long romaneio) {
     case MotivoPedido::Cancelado: return QStringLiteral("O pedido está cancelado ou reprovado.");
     default: return {};
     }
+}
+
+std::optional<QString> MensagemCoordenadas(const DetalhePedido& d) {
+    // a pair that is not two numbers is never stored, so it is nothing to refuse either
+    const QStringView lat = Apara(d.latitude), lon = Apara(d.longitude);
+    const auto vLat = LeNumeroDecimal(lat), vLon = LeNumeroDecimal(lon);
+    if (!vLat || !vLon) return std::nullopt;
+    const QByteArray tLat = CodificaWindows1252(lat), tLon = CodificaWindows1252(lon);
+    if (auto fora = ForaDoIntervalo(QStringLiteral("Latitude"), tLat, *vLat, 90)) return fora;
+    return ForaDoIntervalo(QStringLiteral("Longitude"), tLon, *vLon, 180);
 }
 
 PerfilImportacao PerfilPathfind(const QString& nomeArquivo, const QByteArray& arquivo,
@@ -317,9 +329,15 @@ void ImportadorRetorno::Executa(Execucao& e) {
         }
     }
     r.dataImportacao = DataHoraServidor(conn_);
-    QVariant modalidade = e.fretePadrao.isNull() ? QVariant(QString()) : QVariant(e.fretePadrao.toString());
-    if (perfil_.modalidadeZeroQuandoVazia && modalidade.toString().isEmpty())
+    // an empty setting is "0" for the file imports; elsewhere it stays empty, which the ERP's
+    // database stores as null (PostgreSQL would keep '' apart)
+    QVariant modalidade;
+    if (const QString frete = e.fretePadrao.toString(); !frete.isEmpty())
+        modalidade = frete;
+    else if (perfil_.modalidadeZeroQuandoVazia)
         modalidade = QStringLiteral("0");
+    else
+        modalidade = QVariant(QMetaType::fromType<QString>());
 
     // ---- return record, manifest numbers, vehicles, orders ----
     r.idRetorno = conn_.queryValue(sql::InsereRetorno,
@@ -345,6 +363,9 @@ void ImportadorRetorno::Executa(Execucao& e) {
     }
 
     // ---- the order tests: the first that fails, in file order ----
+    // coordinates are tested only where they would be stored
+    const bool gravaCoordenadas = perfil_.atualizaCoordenadas && e.coordenadas &&
+                                  plano.detalhes.size() == plano.pedidos.size();
     e.pedidosDa.assign(nRotas, {});
     std::unordered_map<long long, long long> aceitoEm;
     for (size_t i = 0; i < plano.pedidos.size(); ++i) {
@@ -371,6 +392,8 @@ void ImportadorRetorno::Executa(Execucao& e) {
             rp.motivo = MotivoPedido::Cancelado;
         } else if (p.recusa) {
             rp.motivo = MotivoPedido::Recusado;
+        } else if (gravaCoordenadas && MensagemCoordenadas(plano.detalhes[i])) {
+            rp.motivo = MotivoPedido::Coordenada;
         } else if (perfil_.testaVeiculo && e.veiculos[p.rota] < 1) {
             rp.motivo = MotivoPedido::Veiculo;
         } else if (p.rotaMonitoramentoDiferente) {
@@ -432,17 +455,20 @@ void ImportadorRetorno::Executa(Execucao& e) {
     // ---- accepted orders: return-order rows, links, coordinates ----
     if (r.pedidosAceitos > 0) {
         Lista placas, ordens, pedidos, rotasVisilog, romaneios, rotaIds, rotaCodigos, pois;
+        const bool comDetalhes = plano.detalhes.size() == plano.pedidos.size();
+        const bool comRotasVisilog = plano.rotasVisilog.size() == plano.pedidos.size();
         for (size_t i = 0; i < plano.pedidos.size(); ++i) {
             if (r.pedidos[i].motivo != MotivoPedido::Aceito) continue;
             const PedidoPlano& p = plano.pedidos[i];
             placas.texto(p.placa);
             ordens.numero(p.ordemCarregamento);
             pedidos.inteiro(*Inteiro(p.pedido));
-            rotasVisilog.variante(p.codigoRotaVisilog);
+            comRotasVisilog ? rotasVisilog.inteiro(plano.rotasVisilog[i]) : rotasVisilog.nulo();
             romaneios.inteiro(r.pedidos[i].romaneio);
-            rotaIds.texto(p.rotaId);
-            rotaCodigos.texto(p.rotaCodigo);
-            pois.texto(p.poi);
+            const DetalhePedido* d = comDetalhes ? &plano.detalhes[i] : nullptr;
+            rotaIds.texto(d ? d->rotaId : QString());
+            rotaCodigos.texto(d ? d->rotaCodigo : QString());
+            pois.texto(d ? d->poi : QString());
         }
         conn_.execute(sql::InsereRetornoPedidos, {{"ID_RETORNO", r.idRetorno},
                                                   {"CODIGO_EMPRESA", empresa_},
@@ -638,17 +664,19 @@ void ImportadorRetorno::LancaPedagios(Execucao& e) {
 void ImportadorRetorno::AtualizaCoordenadas(Execucao& e) {
     // the last line of a place or client wins; a pair that is not two numbers changes nothing
     std::map<long long, std::pair<QString, QString>> locais, clientes;
+    if (e.plano.detalhes.size() != e.plano.pedidos.size()) return;
     for (size_t i = 0; i < e.plano.pedidos.size(); ++i) {
         if (e.r.pedidos[i].motivo != MotivoPedido::Aceito) continue;
         const PedidoPlano& p = e.plano.pedidos[i];
-        const QString lat = Apara(p.latitude).toString(), lon = Apara(p.longitude).toString();
+        const DetalhePedido& d = e.plano.detalhes[i];
+        const QString lat = Apara(d.latitude).toString(), lon = Apara(d.longitude).toString();
         if (!LeNumeroDecimal(lat) || !LeNumeroDecimal(lon)) continue;
         const EstadoPedido& estado = e.estados.at(*Inteiro(p.pedido));
         if (estado.localEntrega > 0) {
             locais[estado.localEntrega] = {lat, lon};
-        } else if (p.codigoCliente) {
+        } else if (d.codigoCliente) {
             // only the order's own client: a code of another client in the line is ignored
-            const auto cliente = Inteiro(*p.codigoCliente);
+            const auto cliente = Inteiro(*d.codigoCliente);
             if (cliente && *cliente == estado.cliente) clientes[*cliente] = {lat, lon};
         }
     }
@@ -672,6 +700,13 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
     QDateTime data = r.dataImportacao;
     if (perfil_.inconsistenciaSemHora) data = QDateTime(data.date(), QTime(0, 0));
 
+    // one text per message, shared by the rows that carry it
+    std::map<std::pair<MotivoPedido, long long>, QString> mensagens;
+    auto mensagem = [&](MotivoPedido motivo, long long romaneio) -> const QString& {
+        QString& t = mensagens[{motivo, motivo == MotivoPedido::Romaneio ? romaneio : 0}];
+        if (t.isNull()) t = MensagemPedido(motivo, romaneio);
+        return t;
+    };
     std::vector<Inconsistencia> linhas;
     auto adiciona = [&](size_t k, double pedido, const QString& texto, const QString& placa, int linha) {
         Inconsistencia i;
@@ -701,8 +736,13 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
         for (size_t i : e.pedidosDa[k]) {
             const ResultadoPedido& rp = r.pedidos[i];
             const PedidoPlano& p = plano.pedidos[i];
-            const QString texto = rp.motivo == MotivoPedido::Recusado ? p.recusa.value_or(QString())
-                                                                       : MensagemPedido(rp.motivo, rp.romaneioAnterior);
+            QString texto;
+            if (rp.motivo == MotivoPedido::Recusado)
+                texto = p.recusa.value_or(QString());
+            else if (rp.motivo == MotivoPedido::Coordenada)
+                texto = MensagemCoordenadas(plano.detalhes[i]).value_or(QString());
+            else
+                texto = mensagem(rp.motivo, rp.romaneioAnterior);
             if (texto.isEmpty()) continue;
             adiciona(k, p.pedido, texto, p.placaInconsistencia, p.linha);
         }
@@ -737,6 +777,7 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
             placas.texto(l.placa);
         }
         conn_.execute(sql::InsereInconsistencias, {{"CODIGO_EMPRESA", empresa_},
+                                                   {"ID_RETORNO", r.idRetorno},
                                                    {"DATA_IMPORTACAO", data},
                                                    {"IDS", ids.fim()},
                                                    {"ROMANEIOS", romaneios.fim()},
@@ -744,37 +785,58 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
                                                    {"DESCRICOES", descricoes.fim()},
                                                    {"PLACAS", placas.fim()}});
     }
-    std::vector<QVariant> lista;
-    lista.reserve(linhas.size());
-    for (const auto& l : linhas) lista.emplace_back(static_cast<double>(l.id));
-    InsereClausulaIn(conn_, 1, lista);
+    {
+        Lista lista;
+        for (const auto& l : linhas) lista.inteiro(l.id);
+        conn_.execute(sql::ListaInconsistencias, {{"IDS", lista.fim()}});
+    }
     r.inconsistencias = std::move(linhas);
 }
 
 void ImportadorRetorno::LeRomaneios(Execucao& e) {
+    // from what the import wrote; only the delivery sequence, the server's work, is read back
+    const PlanoImportacao& plano = e.plano;
     ResultadoImportacao& r = e.r;
-    std::unordered_map<long long, size_t> rotaDo;
-    Lista numeros;
-    for (size_t k = 0; k < e.plano.rotas.size(); ++k)
-        if (e.romaneioExiste[k]) {
-            numeros.inteiro(r.numerosRomaneios[k]);
-            rotaDo[r.numerosRomaneios[k]] = k;
-        }
-    if (rotaDo.empty()) return;
-    const auto q = conn_.query(sql::RomaneiosCriados, {{"ID_RETORNO", r.idRetorno}, {"ROMANEIOS", numeros.fim()}});
-    for (const auto& l : q.rows) {
-        const long long numero = l[0].toLongLong();
-        if (r.romaneios.empty() || r.romaneios.back().numero != numero) {
-            RomaneioCriado m;
-            m.numero = numero;
-            m.placa = e.plano.rotas[rotaDo[numero]].placa;
-            m.codigoVeiculo = l[1].isNull() ? 0 : l[1].toInt();
-            m.distancia = l[2].toDouble();
-            m.pedagio = l[3];
-            r.romaneios.push_back(std::move(m));
-        }
-        if (!l[4].isNull()) r.romaneios.back().pedidos.push_back({l[4].toLongLong(), l[5], l[6]});
+    std::vector<size_t> indice(plano.rotas.size(), SIZE_MAX);
+    for (size_t k = 0; k < plano.rotas.size(); ++k) {
+        if (!e.romaneioExiste[k]) continue;
+        const RotaPlano& rota = plano.rotas[k];
+        RomaneioCriado m;
+        m.numero = r.numerosRomaneios[k];
+        m.placa = rota.placa;
+        m.codigoVeiculo = e.veiculos[k];
+        m.distancia = rota.distancia;
+        if (rota.pedagio) m.pedagio = *rota.pedagio;
+        indice[k] = r.romaneios.size();
+        r.romaneios.push_back(std::move(m));
     }
+    Lista pedidos;
+    bool algum = false;
+    for (size_t i = 0; i < plano.pedidos.size(); ++i) {
+        if (r.pedidos[i].motivo != MotivoPedido::Aceito) continue;
+        const size_t m = indice[plano.pedidos[i].rota];
+        if (m == SIZE_MAX) continue;
+        const long long pedido = *Inteiro(plano.pedidos[i].pedido);
+        // RETORNO_ROTEIRIZADOR_PEDIDO.ORDEM_CARREGAMENTO is an integer column
+        r.romaneios[m].pedidos.push_back({pedido, QVariant(qRound64(plano.pedidos[i].ordemCarregamento)), QVariant()});
+        pedidos.inteiro(pedido);
+        algum = true;
+    }
+    if (algum) {
+        std::unordered_map<long long, QVariant> sequencia;
+        const auto q = conn_.query(sql::SequenciasEntrega, {{"PEDIDOS", pedidos.fim()}});
+        sequencia.reserve(q.rows.size());
+        for (const auto& l : q.rows) sequencia.emplace(l[0].toLongLong(), l[1]);
+        for (RomaneioCriado& m : r.romaneios)
+            for (RomaneioCriado::Pedido& p : m.pedidos)
+                if (const auto s = sequencia.find(p.pedido); s != sequencia.end()) p.sequenciaEntrega = s->second;
+    }
+    // each manifest's orders in loading order, then by number
+    for (RomaneioCriado& m : r.romaneios)
+        std::sort(m.pedidos.begin(), m.pedidos.end(), [](const auto& a, const auto& b) {
+            const long long oa = a.ordemCarregamento.toLongLong(), ob = b.ordemCarregamento.toLongLong();
+            return oa != ob ? oa < ob : a.pedido < b.pedido;
+        });
 }
 
 } // namespace zepra::retornos
