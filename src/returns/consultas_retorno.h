@@ -21,16 +21,22 @@ SELECT P.FRETE_PADRAO, P.ATUALIZAR_COORDENADAS_CLIENTE, P.ID_CATEGORIA_VIAGEM
 
 inline constexpr char InsereRetorno[] = R"SQL(
 INSERT INTO ZEPRA_VEN.RETORNO_ROTEIRIZADOR
-       (CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO, ARQUIVO)
-VALUES (:CODIGO_EMPRESA, :DATA_IMPORTACAO, :NOME_ARQUIVO, 'F', :ARQUIVO)
+       (CODIGO_EMPRESA, DATA_IMPORTACAO, NOME_ARQUIVO, SITUACAO)
+VALUES (:CODIGO_EMPRESA, :DATA_IMPORTACAO, :NOME_ARQUIVO, 'F')
 RETURNING ID_RETORNO_ROTEIRIZADOR
 )SQL";
 
+/// The file's bytes on the return record, before the commit (its hash refuses a second import).
+inline constexpr char GuardaArquivo[] =
+    "UPDATE ZEPRA_VEN.RETORNO_ROTEIRIZADOR SET ARQUIVO = :ARQUIVO WHERE ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO";
+
+/// Values of a sequence, ascending, as one comma-separated text.
 inline constexpr char NumerosRomaneios[] =
-    "SELECT NEXTVAL('ZEPRA_VEN.SQ_ROMANEIO') AS N FROM GENERATE_SERIES(1, :QUANTOS) ORDER BY 1";
+    "SELECT STRING_AGG(N::text, ',' ORDER BY N) FROM "
+    "(SELECT NEXTVAL('ZEPRA_VEN.SQ_ROMANEIO') AS N FROM GENERATE_SERIES(1, :QUANTOS)) S";
 inline constexpr char NumerosInconsistencias[] =
-    "SELECT NEXTVAL('ZEPRA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON') AS N FROM GENERATE_SERIES(1, :QUANTOS) "
-    "ORDER BY 1";
+    "SELECT STRING_AGG(N::text, ',' ORDER BY N) FROM "
+    "(SELECT NEXTVAL('ZEPRA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON') AS N FROM GENERATE_SERIES(1, :QUANTOS)) S";
 
 // Vehicles by plate, one statement per plate rule; an empty plate matches nothing.
 #define ZR_VEICULOS(EXPR_E, EXPR_T)                                                          \

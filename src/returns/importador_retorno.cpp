@@ -33,46 +33,55 @@ const QString kSemProprietario = QStringLiteral(
     "romaneio %3 não pode ser lançada.");
 constexpr char kSavepoint[] = "zepra_importa_retorno";
 
-/// A PostgreSQL array literal built element by element (NULL allowed).
+/// A PostgreSQL array literal built element by element (NULL allowed). The text is kept closed,
+/// so fim() hands it over without a copy (a list of a million orders is tens of megabytes).
 class Lista {
 public:
+    /// Room for `elementos` numbers of the size of an order number, so the text does not
+    /// grow by copies.
+    void reserva(size_t elementos) { s_.reserve(static_cast<qsizetype>(elementos) * 12 + 2); }
     Lista& texto(const QString& v) {
-        separa();
+        abre();
         s_ += u'"';
         for (QChar c : v) {
             if (c == u'"' || c == u'\\') s_ += u'\\';
             s_ += c;
         }
         s_ += u'"';
-        return *this;
+        return fecha();
     }
     Lista& nulo() {
-        separa();
+        abre();
         s_ += QStringLiteral("NULL");
-        return *this;
+        return fecha();
     }
     Lista& numero(double v) {
-        separa();
+        abre();
         s_ += QString::number(v, 'g', 15);
-        return *this;
+        return fecha();
     }
     Lista& inteiro(long long v) {
-        separa();
+        abre();
         s_ += QString::number(v);
-        return *this;
+        return fecha();
     }
     Lista& variante(const QVariant& v) {
         if (v.isNull() || !v.isValid()) return nulo();
         return texto(v.toString());
     }
-    QString fim() const { return s_ + u'}'; }
+    QString fim() const { return s_; }
 
 private:
-    QString s_ = QStringLiteral("{");
+    QString s_ = QStringLiteral("{}");
     bool primeiro_ = true;
-    void separa() {
+    void abre() {
+        s_.chop(1);
         if (!primeiro_) s_ += u',';
         primeiro_ = false;
+    }
+    Lista& fecha() {
+        s_ += u'}';
+        return *this;
     }
 };
 
@@ -82,12 +91,14 @@ std::optional<long long> Inteiro(double v) {
     return static_cast<long long>(v);
 }
 
+/// `quantos` values of a sequence, in the order drawn. They come as one text, not a row each: a
+/// million inconsistencies would otherwise hold a million result rows for a moment.
 std::vector<long long> Sequencia(const db::Connection& conn, const char* sqlText, size_t quantos) {
     std::vector<long long> out;
     if (quantos == 0) return out;
-    const auto q = conn.query(sqlText, {{"QUANTOS", static_cast<qlonglong>(quantos)}});
-    out.reserve(q.rows.size());
-    for (const auto& linha : q.rows) out.push_back(linha[0].toLongLong());
+    out.reserve(quantos);
+    const QString texto = conn.queryValue(sqlText, {{"QUANTOS", static_cast<qlonglong>(quantos)}}).toString();
+    for (const QStringView n : QStringView(texto).tokenize(u',')) out.push_back(n.toLongLong());
     return out;
 }
 
@@ -192,6 +203,7 @@ struct ImportadorRetorno::Execucao {
     OpcoesImportacao opcoes;
     ResultadoImportacao r;
     bool confirmar = false;
+    QByteArray hashArquivo;  // SHA-256 of the file's bytes
 
     QVariant fretePadrao;
     bool coordenadas = false;
@@ -231,11 +243,18 @@ std::vector<int> ImportadorRetorno::CodigosVeiculos(const std::vector<QString>& 
 std::unordered_map<long long, EstadoPedido> ImportadorRetorno::EstadosPedidos(
     const std::vector<double>& pedidos) const {
     std::unordered_map<long long, EstadoPedido> out;
-    std::unordered_set<long long> vistos;
-    Lista lista;
+    // each number once, sorted in place: a set of a million nodes would stay in the heap
+    std::vector<long long> chaves;
+    chaves.reserve(pedidos.size());
     for (double p : pedidos)
-        if (const auto k = Inteiro(p); k && vistos.insert(*k).second) lista.inteiro(*k);
-    if (vistos.empty()) return out;
+        if (const auto k = Inteiro(p)) chaves.push_back(*k);
+    std::sort(chaves.begin(), chaves.end());
+    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
+    if (chaves.empty()) return out;
+    Lista lista;
+    lista.reserva(chaves.size());
+    for (long long k : chaves) lista.inteiro(k);
+    chaves = {};
     const auto q = conn_.query(sql::EstadosPedidos,
                                {{"PEDIDOS", lista.fim()}, {"CODIGO_EMPRESA", empresa_}});
     out.reserve(q.rows.size());
@@ -273,10 +292,8 @@ ResultadoImportacao ImportadorRetorno::Importa(const PlanoImportacao& plano, con
         r.situacao = Situacao::Recusado;
         r.resultado = -1;
         try {
-            QByteArray hash = QCryptographicHash::hash(perfil_.arquivo.value_or(QByteArray()),
-                                                       QCryptographicHash::Sha256);
             const auto q = conn_.query(sql::RetornoAnterior,
-                                       {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", hash}});
+                                       {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", e.hashArquivo}});
             if (!q.rows.empty()) {
                 r.retornoAnterior = q.rows[0][0].toLongLong();
                 r.dataRetornoAnterior = q.rows[0][1].toDateTime();
@@ -306,8 +323,9 @@ void ImportadorRetorno::Executa(Execucao& e) {
 
     // ---- the same bytes imported before: refused before anything is written ----
     if (perfil_.arquivo) {
-        const QByteArray hash = QCryptographicHash::hash(*perfil_.arquivo, QCryptographicHash::Sha256);
-        const auto q = conn_.query(sql::RetornoAnterior, {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", hash}});
+        e.hashArquivo = QCryptographicHash::hash(*perfil_.arquivo, QCryptographicHash::Sha256);
+        const auto q = conn_.query(sql::RetornoAnterior,
+                                   {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", e.hashArquivo}});
         if (!q.rows.empty()) {
             r.situacao = Situacao::Recusado;
             r.resultado = -1;
@@ -343,8 +361,7 @@ void ImportadorRetorno::Executa(Execucao& e) {
     r.idRetorno = conn_.queryValue(sql::InsereRetorno,
                                    {{"CODIGO_EMPRESA", empresa_},
                                     {"DATA_IMPORTACAO", r.dataImportacao},
-                                    {"NOME_ARQUIVO", perfil_.nomeArquivo},
-                                    {"ARQUIVO", perfil_.arquivo ? QVariant(*perfil_.arquivo) : QVariant()}})
+                                    {"NOME_ARQUIVO", perfil_.nomeArquivo}})
                       .toLongLong();
     r.numerosRomaneios = Sequencia(conn_, sql::NumerosRomaneios, nRotas);
 
@@ -523,6 +540,12 @@ void ImportadorRetorno::Executa(Execucao& e) {
         if (e.opcoes.detalhaRomaneios) LeRomaneios(e);
         e.confirmar = false;
         return;
+    }
+    // the file's bytes only for a return that is kept: a file refused whole never travels to
+    // the server (nor stays in the connection's buffers as large as itself)
+    if (perfil_.arquivo) {
+        conn_.execute(sql::GuardaArquivo, {{"ID_RETORNO", r.idRetorno}, {"ARQUIVO", *perfil_.arquivo}});
+        perfil_.arquivo = QByteArray();
     }
     if (perfil_.ajustaSequencia) {
         Lista romaneios;
@@ -708,6 +731,12 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
         return t;
     };
     std::vector<Inconsistencia> linhas;
+    {
+        // at most one row per route's refusal, plate and toll problem, and one per order
+        size_t maximo = plano.pedidos.size();
+        for (size_t k = 0; k < plano.rotas.size(); ++k) maximo += 2 + e.pedagio[k].size();
+        linhas.reserve(maximo);
+    }
     auto adiciona = [&](size_t k, double pedido, const QString& texto, const QString& placa, int linha) {
         Inconsistencia i;
         i.romaneio = r.numerosRomaneios[k];
@@ -787,6 +816,7 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
     }
     {
         Lista lista;
+        lista.reserva(linhas.size());
         for (const auto& l : linhas) lista.inteiro(l.id);
         conn_.execute(sql::ListaInconsistencias, {{"IDS", lista.fim()}});
     }

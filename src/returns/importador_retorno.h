@@ -12,8 +12,9 @@
 //      another session's import makes this one wait a little, then refuses it); a second
 //      import of the same file bytes for the company is refused (the earlier return named)
 //      before anything is written;
-//   2. the return record (with the file's bytes), the manifest numbers, the vehicles of the
-//      routes' plates and the state of every order are read or written in one statement each;
+//   2. the return record, the manifest numbers, the vehicles of the routes' plates and the
+//      state of every order are read or written in one statement each (the file's bytes go on
+//      the return record at the end, only when the import is kept);
 //   3. every order line gets the first test it fails, in the order pedidoNaoEhEmpresaCorrente,
 //      pedidoTemRomaneio, pedidoCancelado, vehicle of its manifest, monitoring route id — an
 //      order named twice in the file is "already on a manifest" the second time when the first
@@ -256,7 +257,8 @@ public:
 
     /// The whole import of the plan (see the top of this file). Never throws: an error rolls
     /// back and gives Situacao::Falha with the error's text; the company's import lock held
-    /// by another session gives Situacao::Recusado with the lock's message.
+    /// by another session gives Situacao::Recusado with the lock's message. The profile's file
+    /// bytes are let go once the return record holds them: an importer imports one file.
     ResultadoImportacao Importa(const PlanoImportacao& plano, const OpcoesImportacao& opcoes = {});
 
     // ---- building blocks, one statement each ----

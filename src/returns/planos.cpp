@@ -65,6 +65,12 @@ public:
         }
     }
 
+    /// Room for `pedidos` order lines at most: a plan as large as its file never doubles.
+    void Reserva(size_t pedidos) {
+        plano_.pedidos.reserve(pedidos);
+        if (comDetalhes_) plano_.detalhes.reserve(pedidos);
+    }
+
     PlanoImportacao Fim() { return std::move(plano_); }
 
 private:
@@ -123,6 +129,8 @@ public:
         plano_.pedidos.push_back(std::move(p));
     }
 
+    void Reserva(size_t pedidos) { plano_.pedidos.reserve(pedidos); }
+
     PlanoImportacao Fim() { return std::move(plano_); }
 
 private:
@@ -132,6 +140,9 @@ private:
 
     static QByteArray Texto(double v) { return QByteArray::number(v, 'g', 17); }
 };
+
+/// How many lines a file has at most (each ends at a LF, the last may not).
+size_t Linhas(QByteArrayView arquivo) { return static_cast<size_t>(arquivo.count('\n')) + 1; }
 
 } // namespace
 
@@ -162,6 +173,7 @@ PlanoImportacao PlanoPathfind(const std::vector<LinhaPathfind>& linhas) {
 
 PlanoImportacao PlanoPathfind(QByteArrayView arquivo, LayoutPathfind layout) {
     MontaPathfind monta(true);
+    monta.Reserva(Linhas(arquivo));
     ParaCadaLinha(arquivo, [&](int numero, QByteArrayView linha) { monta.Adiciona(LeLinhaPathfind(numero, linha, layout)); });
     return monta.Fim();
 }
@@ -174,6 +186,7 @@ PlanoImportacao PlanoRoadnet(const std::vector<LinhaRoadnet>& linhas) {
 
 PlanoImportacao PlanoRoadnet(QByteArrayView arquivo) {
     MontaRoadnet monta;
+    monta.Reserva(Linhas(arquivo));
     ParaCadaLinha(arquivo, [&](int numero, QByteArrayView linha) {
         if (LinhaRoadnetEmBranco(linha)) return;
         QByteArrayView placa;
