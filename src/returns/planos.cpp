@@ -31,11 +31,11 @@ public:
             break;
         }
         case LinhaPathfind::Tipo::Polyline:
-            ExigeRota(l);
+            if (!TemRota(l)) break;
             plano_.rotas[*atual_].polyline = std::move(l.polyline);
             break;
         case LinhaPathfind::Tipo::Pedido: {
-            ExigeRota(l);
+            if (!TemRota(l)) break;
             PedidoPathfind& o = l.pedido;
             const QString& placaRota = plano_.rotas[*atual_].placa;
             PedidoPlano p;
@@ -71,18 +71,27 @@ public:
         if (comDetalhes_) plano_.detalhes.reserve(pedidos);
     }
 
-    PlanoImportacao Fim() { return std::move(plano_); }
+    /// The plan; throws ErroConversao when a line came before the first header (only once every
+    /// line was read, so a value that does not convert further on is told first, as when the
+    /// lines are read before the plan is made).
+    PlanoImportacao Fim() {
+        if (semRota_)
+            throw ErroConversao(*semRota_, QStringLiteral("tipo de linha"), u"",
+                                QStringLiteral("vem antes do primeiro HEADER."));
+        return std::move(plano_);
+    }
 
 private:
     bool comDetalhes_;
     PlanoImportacao plano_;
     std::optional<size_t> atual_;
     std::optional<QString> idRotaArquivo_;
+    std::optional<int> semRota_;  // the first line before any header
 
-    void ExigeRota(const LinhaPathfind& l) const {
-        if (!atual_)
-            throw ErroConversao(l.numero, QStringLiteral("tipo de linha"), u"",
-                                QStringLiteral("vem antes do primeiro HEADER."));
+    bool TemRota(const LinhaPathfind& l) {
+        if (atual_) return true;
+        if (!semRota_) semRota_ = l.numero;
+        return false;
     }
 };
 

@@ -364,6 +364,16 @@ TEST(PathfindPlano, RotaDeMonitoramentoDoPrimeiroPedido) {
     EXPECT_EQ(plano.pedidos[2].placaInconsistencia, QStringLiteral("ABC1D23"));
 }
 
+TEST(PathfindPlano, DoArquivoOMesmoPrimeiroErroQueDasLinhas) {
+    // found by fuzz_retorno_pathfind: an order line before any header, a bad number further on
+    const std::vector<QString> texto = {Pedido("1", "1001", "1"), QStringLiteral("xxxxxxxDEF")};
+    QByteArray bytes;
+    for (const QString& l : texto) bytes += CodificaWindows1252(l) + "\r\n";
+    const std::string porLinhas = Erro([&] { PlanoPathfind(LeArquivoPathfind(texto, LayoutPathfind::Padrao)); });
+    EXPECT_EQ(porLinhas, "Linha 2, posições 17-19 (ordem de carregamento): \"\" não é um número válido.");
+    EXPECT_EQ(Erro([&] { PlanoPathfind(bytes, LayoutPathfind::Padrao); }), porLinhas);
+}
+
 TEST(PathfindPlano, PedidoAntesDoCabecalhoNaoTemRota) {
     EXPECT_EQ(Erro([] { PlanoPathfind(LeArquivoPathfind({Pedido("1", "1", "1")}, LayoutPathfind::Padrao)); }),
               std::string("Linha 1, tipo de linha: \"\" vem antes do primeiro HEADER."));
