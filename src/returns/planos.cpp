@@ -14,7 +14,6 @@ constexpr double kMaximoOrdem = std::numeric_limits<int>::max();
 /// The plan of a Pathfind file, line by line.
 class MontaPathfind {
 public:
-    explicit MontaPathfind(bool comDetalhes) : comDetalhes_(comDetalhes) {}
 
     void Adiciona(LinhaPathfind&& l) {
         switch (l.tipo) {
@@ -50,16 +49,14 @@ public:
             if (!idRotaArquivo_) idRotaArquivo_ = o.rotaId;
             p.rotaMonitoramentoDiferente = o.rotaId != *idRotaArquivo_;
             plano_.pedidos.push_back(std::move(p));
-            if (comDetalhes_) {
-                DetalhePedido d;
-                d.codigoCliente = o.codigoCliente;
-                d.latitude = std::move(o.latitude);
-                d.longitude = std::move(o.longitude);
-                d.rotaCodigo = std::move(o.rotaCodigo);
-                d.rotaId = o.rotaId == *idRotaArquivo_ ? *idRotaArquivo_ : std::move(o.rotaId);
-                d.poi = std::move(o.poi);
-                plano_.detalhes.push_back(std::move(d));
-            }
+            DetalhePedido d;
+            d.codigoCliente = o.codigoCliente;
+            d.latitude = std::move(o.latitude);
+            d.longitude = std::move(o.longitude);
+            d.rotaCodigo = std::move(o.rotaCodigo);
+            d.rotaId = o.rotaId == *idRotaArquivo_ ? *idRotaArquivo_ : std::move(o.rotaId);
+            d.poi = std::move(o.poi);
+            plano_.detalhes.push_back(std::move(d));
             break;
         }
         }
@@ -68,7 +65,7 @@ public:
     /// Room for `pedidos` order lines at most: a plan as large as its file never doubles.
     void Reserva(size_t pedidos) {
         plano_.pedidos.reserve(pedidos);
-        if (comDetalhes_) plano_.detalhes.reserve(pedidos);
+        plano_.detalhes.reserve(pedidos);
     }
 
     /// The plan; throws ErroConversao when a line came before the first header (only once every
@@ -82,7 +79,6 @@ public:
     }
 
 private:
-    bool comDetalhes_;
     PlanoImportacao plano_;
     std::optional<size_t> atual_;
     std::optional<QString> idRotaArquivo_;
@@ -175,13 +171,13 @@ QByteArrayView PrimeiraLinha(QByteArrayView arquivo) {
 }
 
 PlanoImportacao PlanoPathfind(const std::vector<LinhaPathfind>& linhas) {
-    MontaPathfind monta(true);
+    MontaPathfind monta;
     for (LinhaPathfind l : linhas) monta.Adiciona(std::move(l));
     return monta.Fim();
 }
 
 PlanoImportacao PlanoPathfind(QByteArrayView arquivo, LayoutPathfind layout) {
-    MontaPathfind monta(true);
+    MontaPathfind monta;
     monta.Reserva(Linhas(arquivo));
     ParaCadaLinha(arquivo, [&](int numero, QByteArrayView linha) { monta.Adiciona(LeLinhaPathfind(numero, linha, layout)); });
     return monta.Fim();
