@@ -2,7 +2,8 @@
 // (routes of 50) of the generated database, each inside a transaction that is rolled back,
 // beside psql doing the same writes set-based from the parsed lines (\copy into a temporary
 // table, the return record, INSERT … SELECT of the manifests and the return-order rows, one
-// UPDATE of the orders), also rolled back.
+// UPDATE of the orders), also rolled back. Then a Pathfind import of 50,000 orders with the
+// command line's read-back of the manifests it created, beside the join that read them before.
 //   bench_retorno [--db NAME] [--repeticoes R]
 #include "bench_util.h"
 
@@ -23,6 +24,22 @@ using namespace zepra;
 namespace {
 
 constexpr int kPorRota = 50;
+constexpr int kPedidosLeitura = 50000;
+
+/// The statement that read the new manifests back before: a join of the manifests, their orders
+/// and the return's order rows, which the planner, seeing rows written in the same transaction
+/// as one, could run as a nested loop over the return's rows for every order.
+constexpr char kJuncaoAntiga[] = R"SQL(
+SELECT R.SEQUENCIAL_ROMANEIO, R.CODIGO_VEICULO, R.KM_FINAL, R.VALOR_PEDAGIO,
+       RP.SEQUENCIAL_PEDIDO, RP.ORDEM_CARREGAMENTO, P.SEQUENCIA_ENTREGA
+  FROM ZEPRA_VEN.ROMANEIO R
+  LEFT JOIN ZEPRA_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+  LEFT JOIN ZEPRA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO RP
+         ON RP.ID_RETORNO_ROTEIRIZADOR = :ID_RETORNO AND RP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+ WHERE R.SEQUENCIAL_ROMANEIO = ANY (CAST(:ROMANEIOS AS integer[]))
+   AND (P.SEQUENCIAL_PEDIDO IS NULL OR RP.SEQUENCIAL_PEDIDO IS NOT NULL)
+ ORDER BY R.SEQUENCIAL_ROMANEIO, RP.ORDEM_CARREGAMENTO, RP.SEQUENCIAL_PEDIDO
+)SQL";
 
 struct Linha {
     long long pedido;
@@ -174,6 +191,70 @@ int main(int argc, char** argv) try {
             std::snprintf(d, sizeof d, "%.2f", nossa / psql);
             bench::printRow({c.nome, std::to_string(n), std::to_string((n + kPorRota - 1) / kPorRota), a, b, d}, w);
         }
+    }
+
+    // The command line's read-back of what a big import created (importar-retorno lists every
+    // manifest with its orders): now the import's own plan and one probe per order for the
+    // delivery sequence, beside the join it replaced, run on the same rows before the rollback.
+    std::printf("\nLeitura dos romaneios criados (importar-retorno), Pathfind, %d pedidos, dentro da importação\n\n",
+                kPedidosLeitura);
+    const std::vector<int> wl = {9, 11, 12, 15, 16};
+    bench::printRow({"pedidos", "importação", "leitura (s)", "junção antiga", "linhas (iguais)"}, wl);
+    {
+        const auto linhas = Pedidos(conn, 1, kPedidosLeitura);
+        const QString arquivo = temp.filePath(QStringLiteral("Pathfind_leitura.txt"));
+        {
+            QFile f(arquivo);
+            if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("arquivo");
+            f.write(ArquivoPathfind(linhas));
+        }
+        ScriptedInteraction ui;
+        conn.executeScript("BEGIN");
+        retornos::TF_ImportacaoPathFindRotas j(conn, ui);
+        j.DetalhaRomaneios = true;
+        double resultado = 0;
+        const double importacao = bench::bestOf(1, [&] { resultado = j.processaRetorno(arquivo, 1); });
+        if (resultado <= 0) {
+            conn.executeScript("ROLLBACK");
+            throw std::runtime_error("importação falhou: " +
+                                     (ui.messages.empty() ? std::string() : ui.messages.back().text.toStdString()));
+        }
+        const auto& r = j.Resultado();
+        QStringList pedidos, romaneios;
+        size_t linhasLidas = 0;
+        for (const auto& m : r.romaneios) {
+            romaneios << QString::number(m.numero);
+            for (const auto& p : m.pedidos) pedidos << QString::number(p.pedido);
+            linhasLidas += m.pedidos.size();
+        }
+        const QString listaPedidos = u'{' + pedidos.join(u',') + u'}';
+        const QString listaRomaneios = u'{' + romaneios.join(u',') + u'}';
+        const double leitura = bench::bestOf(1, [&] {
+            conn.query("SELECT P.SEQUENCIAL_PEDIDO, P.SEQUENCIA_ENTREGA FROM ZEPRA_VEN.PEDIDO P "
+                       "WHERE P.SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS AS bigint[]))",
+                       {{"PEDIDOS", listaPedidos}});
+        });
+        size_t linhasAntigas = 0;
+        std::string antiga = "(mais de 15 min)";
+        conn.executeScript("SAVEPOINT antiga; SET LOCAL statement_timeout = '15min'");
+        try {
+            const double s = bench::bestOf(1, [&] {
+                linhasAntigas = conn.query(kJuncaoAntiga, {{"ID_RETORNO", r.idRetorno}, {"ROMANEIOS", listaRomaneios}})
+                                    .rows.size();
+            });
+            char b[32];
+            std::snprintf(b, sizeof b, "%.3f", s);
+            antiga = b;
+            conn.executeScript("RELEASE SAVEPOINT antiga");
+        } catch (const std::exception&) {
+            conn.executeScript("ROLLBACK TO SAVEPOINT antiga");
+        }
+        conn.executeScript("ROLLBACK");
+        char a[32], b[32], d[48];
+        std::snprintf(a, sizeof a, "%.3f", importacao);
+        std::snprintf(b, sizeof b, "%.3f", leitura);
+        std::snprintf(d, sizeof d, "%zu (%s)", linhasLidas, linhasAntigas == linhasLidas ? "sim" : "não");
+        bench::printRow({std::to_string(kPedidosLeitura), a, b, antiga, d}, wl);
     }
     return 0;
 } catch (const std::exception& e) {

@@ -21,6 +21,13 @@ if [ -x build/bench/bench_gerar ]; then build/bench/bench_gerar --db "$db"; fi
 if [ -x build/bench/bench_retorno ]; then build/bench/bench_retorno --db "$db"; fi
 # the load of a return of 200 manifests and 10,000 orders, and an order's history
 if [ -x build/bench/bench_romaneios ]; then build/bench/bench_romaneios --db "$db"; fi
+# peak memory of importar-retorno on hostile files: a copy of the demo, where they store nothing
+if [ -x build/bench/bench_retorno_memoria ]; then
+  if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'zepra_bench_memoria'" | grep -q 1; then
+    bash scripts/db.sh demo zepra_bench_memoria
+  fi
+  build/bench/bench_retorno_memoria --db zepra_bench_memoria
+fi
 # the Visilog import: a copy of the demo with 10,000 orders of company 2
 if [ -x build/bench/bench_visilog ]; then
   if ! psql -X -qtA -d postgres -c "SELECT 1 FROM pg_database WHERE datname = 'zepra_bench_visilog'" | grep -q 1; then

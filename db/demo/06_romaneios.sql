@@ -118,14 +118,16 @@ INSERT INTO zepra_ven.retorno_roteirizador_pedido (id_retorno_roteirizador_pedid
   (8, 5, 4, 'STU6V78', 1, 40024, NULL),
   (9, 5, 4, 'STU6V78', 2, 40025, NULL);
 
--- Inconsistencies stored by the Visilog import (partial) and by the Ravex route import. The
--- manifest numbers 23 and 43 were drawn for refused routes and never stored.
+-- Inconsistencies stored by the Visilog import (partial, its return named on each row) and by
+-- the Ravex route import (which names none). The manifest numbers 23 and 43 were drawn for
+-- refused routes and never stored.
 INSERT INTO zepra_ven.retorno_roteirizador_inconsis (id_inconsistencia, sequencial_romaneio,
-    sequencial_pedido, descricao_inconsistencia, codigo_empresa, data_importacao, placa) VALUES
-  (1, 21, 20015, 'O pedido está cancelado ou reprovado.', 2, CURRENT_DATE - 5, 'BRA-2E19'),
-  (2, 21, 30001, 'O pedido não é da empresa selecionada.', 2, CURRENT_DATE - 5, 'BRA-2E19'),
-  (3, 23, 0, 'Placa não Cadastrada para a Rota: 7702', 2, CURRENT_DATE - 5, ''),
-  (4, 43, 0, 'Veículo não cadastrado.', 4, CURRENT_DATE - 5 + time '08:20:05', 'ZZZ9Z99');
+    sequencial_pedido, descricao_inconsistencia, codigo_empresa, data_importacao, placa,
+    id_retorno_roteirizador) VALUES
+  (1, 21, 20015, 'O pedido está cancelado ou reprovado.', 2, CURRENT_DATE - 5, 'BRA-2E19', 3),
+  (2, 21, 30001, 'O pedido não é da empresa selecionada.', 2, CURRENT_DATE - 5, 'BRA-2E19', 3),
+  (3, 23, 0, 'Placa não Cadastrada para a Rota: 7702', 2, CURRENT_DATE - 5, '', 3),
+  (4, 43, 0, 'Veículo não cadastrado.', 4, CURRENT_DATE - 5 + time '08:20:05', 'ZZZ9Z99', NULL);
 
 -- The toll of the Pathfind route of return 1, booked as a trip expense of manifest 31.
 INSERT INTO zepra_fro.lancamento_despesa (sequencial_controle, codigo_equipamento,

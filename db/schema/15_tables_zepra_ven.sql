@@ -272,8 +272,11 @@ CREATE INDEX retorno_roteirizador_pedido_retorno_ix
 CREATE INDEX retorno_roteirizador_pedido_pedido_ix
   ON zepra_ven.retorno_roteirizador_pedido (sequencial_pedido, id_retorno_roteirizador_pedido);
 
--- Inconsistencies of the imports. No foreign keys on purpose: the manifest number may belong
--- to a manifest never stored, and SEQUENCIAL_PEDIDO is 0 for route-level rows.
+-- Inconsistencies of the imports. No foreign keys on the manifest or the order on purpose: the
+-- manifest number may belong to a manifest never stored, and SEQUENCIAL_PEDIDO is 0 for
+-- route-level rows. ID_RETORNO_ROTEIRIZADOR is the return that stored the row (null for rows
+-- written outside a stored return): an import whose manifests were all removed again still
+-- owns its rows, and they go when the return is undone.
 CREATE TABLE zepra_ven.retorno_roteirizador_inconsis (
   id_inconsistencia integer PRIMARY KEY DEFAULT nextval('zepra_ven.sq_retorno_roteirizador_incon'),
   sequencial_romaneio integer,
@@ -281,7 +284,8 @@ CREATE TABLE zepra_ven.retorno_roteirizador_inconsis (
   descricao_inconsistencia varchar(4000),
   codigo_empresa integer,
   data_importacao timestamp(0),
-  placa varchar(20)
+  placa varchar(20),
+  id_retorno_roteirizador integer
 );
 ALTER SEQUENCE zepra_ven.sq_retorno_roteirizador_incon
   OWNED BY zepra_ven.retorno_roteirizador_inconsis.id_inconsistencia;
@@ -289,3 +293,5 @@ CREATE INDEX retorno_roteirizador_inconsis_pedido_ix
   ON zepra_ven.retorno_roteirizador_inconsis (sequencial_pedido);
 CREATE INDEX retorno_roteirizador_inconsis_romaneio_ix
   ON zepra_ven.retorno_roteirizador_inconsis (sequencial_romaneio);
+CREATE INDEX retorno_roteirizador_inconsis_retorno_ix
+  ON zepra_ven.retorno_roteirizador_inconsis (id_retorno_roteirizador);

@@ -107,6 +107,8 @@ ALTER TABLE zepra_ven.retorno_roteirizador_pedido ADD CONSTRAINT retorno_pedido_
   FOREIGN KEY (id_retorno_roteirizador) REFERENCES zepra_ven.retorno_roteirizador ON DELETE CASCADE;
 ALTER TABLE zepra_ven.retorno_roteirizador_pedido ADD CONSTRAINT retorno_pedido_pedido_fk
   FOREIGN KEY (sequencial_pedido) REFERENCES zepra_ven.pedido;
+ALTER TABLE zepra_ven.retorno_roteirizador_inconsis ADD CONSTRAINT retorno_inconsis_retorno_fk
+  FOREIGN KEY (id_retorno_roteirizador) REFERENCES zepra_ven.retorno_roteirizador ON DELETE CASCADE;
 
 ALTER TABLE zepra_nfe.parametros ADD CONSTRAINT nfe_parametros_empresa_fk
   FOREIGN KEY (codigo_empresa) REFERENCES zepra_fis.empresa;

@@ -17,11 +17,18 @@ AS $$
   WITH carga AS (
     SELECT p.sequencial_pedido,
            coalesce(p.ordem_carregamento,
-                    (SELECT rp.ordem_carregamento
-                       FROM zepra_ven.retorno_roteirizador_pedido rp
-                      WHERE rp.sequencial_pedido = p.sequencial_pedido
-                      ORDER BY rp.id_retorno_roteirizador_pedido DESC
-                      LIMIT 1)) AS ordem_carregamento
+                    -- the last (order, row id) up to the order's own: one probe of that index
+                    -- backwards, whatever the planner makes of rows written in this transaction
+                    -- (with "WHERE order = x ORDER BY row id" it walked the whole table by row id
+                    -- for every order of an import of thousands)
+                    (SELECT u.ordem_carregamento
+                       FROM (SELECT rp.sequencial_pedido, rp.ordem_carregamento
+                               FROM zepra_ven.retorno_roteirizador_pedido rp
+                              WHERE (rp.sequencial_pedido, rp.id_retorno_roteirizador_pedido)
+                                    <= (p.sequencial_pedido, 2147483647)
+                              ORDER BY rp.sequencial_pedido DESC, rp.id_retorno_roteirizador_pedido DESC
+                              LIMIT 1) u
+                      WHERE u.sequencial_pedido = p.sequencial_pedido)) AS ordem_carregamento
       FROM zepra_ven.pedido p
      WHERE p.sequencial_romaneio = p_sequencial_romaneio::bigint
   ), numerada AS (
@@ -40,7 +47,8 @@ $$;
 -- Undoes the manifests of a route return: their orders leave the manifest (manifest, loading
 -- order, delivery sequence, inclusion user and date, monitoring route ids back to null), the
 -- manifests are deleted with their fleet expense launches and import inconsistencies, and the
--- return record is deleted with its order rows.
+-- return record is deleted with its order rows and the inconsistency rows it stored (those of
+-- routes that left no manifest too).
 -- A manifest cannot be undone when it is shipped or being shipped, has outgoing invoices
 -- (cancelled ones included: they keep pointing at it), was sent to a trip-monitoring platform, or holds orders of other returns
 -- or of no return, or while a monitoring operation of another session runs on it or one of

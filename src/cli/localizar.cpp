@@ -49,9 +49,12 @@ QString csvNaTela(const QString& campo) {
 
 } // namespace
 
-void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
+size_t imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv, size_t maximoLinhas) {
     const auto colunas = grade.definition().outputColumns();
-    const auto& linhas = grade.view().rows();
+    const auto& todas = grade.view().rows();
+    std::vector<size_t> parte;
+    if (maximoLinhas < todas.size()) parte.assign(todas.begin(), todas.begin() + static_cast<std::ptrdiff_t>(maximoLinhas));
+    const auto& linhas = maximoLinhas < todas.size() ? parte : todas;
     // The texts are made again for each pass instead of kept: a list of 100,000 rows would
     // otherwise hold a string per cell.
     auto linha = [&](size_t r) {
@@ -74,7 +77,7 @@ void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
         };
         escreve(cabecalho);
         for (size_t r : linhas) escreve(linha(r));
-        return;
+        return linhas.size();
     }
 
     std::vector<qsizetype> largura(colunas.size(), 0);
@@ -102,6 +105,7 @@ void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv) {
     };
     escreve(cabecalho, true);
     for (size_t r : linhas) escreve(linha(r), false);
+    return linhas.size();
 }
 
 int localizar(Context& ctx) {

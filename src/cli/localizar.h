@@ -4,6 +4,7 @@
 
 #include "common/grid/grid.h"
 
+#include <cstdint>
 #include <ostream>
 
 namespace zepra::cli {
@@ -17,7 +18,8 @@ int localizar(Context& ctx);
 Command comandoLocalizar();
 
 /// The rows the grid shows under its visible columns, captions as header: an aligned table,
-/// or CSV separated by ';' with fields quoted when needed.
-void imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv);
+/// or CSV separated by ';' with fields quoted when needed; at most `maximoLinhas` rows (the
+/// first ones). Returns how many rows were printed.
+size_t imprimeGrid(const grid::Grid& grade, std::ostream& out, bool csv, size_t maximoLinhas = SIZE_MAX);
 
 } // namespace zepra::cli

@@ -113,6 +113,24 @@ int SaidaDaCarga(const ResultadoCarga& r) {
 
 namespace {
 
+/// The inconsistencies a table on the terminal shows; --csv lists them all.
+constexpr size_t kInconsistenciasNaTabela = 100;
+
+/// The inconsistency list: all of it as CSV, the first kInconsistenciasNaTabela as a table and
+/// how many more there are.
+void ImprimeInconsistencias(const retornos::TImportacaoRotas& importacao, bool csv) {
+    const auto& grade = importacao.cxGridInconsistenciasDBTV;
+    if (csv) {
+        imprimeGrid(grade, std::cout, true);
+        return;
+    }
+    const size_t impressas = imprimeGrid(grade, std::cout, false, kInconsistenciasNaTabela);
+    const size_t total = grade.view().size();
+    if (impressas < total)
+        std::cout << "… e mais " << total - impressas << " inconsistência(s) de " << total
+                  << " (--csv lista todas)\n";
+}
+
 /// What an import did, on stdout, and its exit code.
 /// `parcial`: the import commits the accepted orders (Visilog), not all or nothing.
 int SaidaDaImportacao(const retornos::TImportacaoRotas& importacao, bool verificar, bool csv, bool parcial = false) {
@@ -137,7 +155,7 @@ int SaidaDaImportacao(const retornos::TImportacaoRotas& importacao, bool verific
                       << " pedido(s) aceito(s), " << r.contador << " inconsistência(s) gravada(s)\n";
             ImprimeRomaneios(r, csv);
         }
-        imprimeGrid(importacao.cxGridInconsistenciasDBTV, std::cout, csv);
+        ImprimeInconsistencias(importacao, csv);
         return kSaidaFalha;
     case Situacao::Recusado: return kSaidaFalha;
     case Situacao::Falha: return kSaidaErro;
@@ -329,7 +347,8 @@ Command comandoImportarRetorno() {
                                  "antes de importá-la"},
              {"--verificar", "lê, testa cada pedido e grava tudo dentro de uma transação desfeita "
                              "no fim: mostra o que a importação criaria, sem gravar nada"},
-             {"--csv", "romaneios e inconsistências separados por ';' (sem ela, texto)"}},
+             {"--csv", "romaneios e inconsistências separados por ';', todas as inconsistências "
+                       "(sem ela, texto, e só as 100 primeiras inconsistências)"}},
             "O layout da empresa (LAYOUT_EXPORTACAO_DADOS) escolhe a importação: 3 Pathfind (o\n"
             "layout do monitoramento quando UTILIZA_MONITORAMENTO_VIAGEM = 1 e LAYOUT_INTEGRACAO =\n"
             "P, ou com --monitoramento), 5 Roadnet, 2 Visilog. Importado: mostra o número do novo\n"

@@ -4,12 +4,19 @@
 #include "leitor_roadnet.h"
 #include "planos.h"
 
+#include "common/arquivo_saida.h"
 #include "common/grid/excel_export.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zepra::retornos {
 namespace {
@@ -27,6 +34,11 @@ grid::GridDefinition DefinicaoInconsistencias() {
     return d;
 }
 
+QString TextoErroSistema(int erro) {
+    if (erro == ELOOP) return QStringLiteral("laço de links simbólicos");
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
+
 std::runtime_error Erro(const QString& caminho, const QString& motivo) {
     return std::runtime_error(
         QStringLiteral("o arquivo \"%1\" %2").arg(ValorCitado(caminho), motivo).toStdString());
@@ -35,21 +47,64 @@ std::runtime_error Erro(const QString& caminho, const QString& motivo) {
 } // namespace
 
 QByteArray LeArquivoRetorno(const QString& caminho) {
-    const QFileInfo info(caminho);
-    if (caminho.isEmpty() || !info.exists()) throw Erro(caminho, QStringLiteral("não existe."));
-    if (info.isDir()) throw Erro(caminho, QStringLiteral("é uma pasta, não um arquivo."));
-    if (info.size() > kTamanhoMaximoRetorno)
-        throw Erro(caminho, QStringLiteral("tem mais de %1 MB; não é um arquivo de retorno.")
-                                .arg(kTamanhoMaximoRetorno / (1024 * 1024)));
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Erro(caminho, QStringLiteral("não pode ser aberto (%1).").arg(f.errorString()));
-    QByteArray bytes = f.read(kTamanhoMaximoRetorno + 1);
-    if (f.error() != QFileDevice::NoError)
-        throw Erro(caminho, QStringLiteral("não pôde ser lido até o fim (%1).").arg(f.errorString()));
-    if (bytes.size() > kTamanhoMaximoRetorno)
-        throw Erro(caminho, QStringLiteral("tem mais de %1 MB; não é um arquivo de retorno.")
-                                .arg(kTamanhoMaximoRetorno / (1024 * 1024)));
+    if (caminho.isEmpty()) throw Erro(caminho, QStringLiteral("não existe."));
+    const QByteArray nome = QFile::encodeName(caminho);
+    // what the path is, before anything is opened: opening a FIFO would wait for a writer, and
+    // opening some devices has effects of its own
+    struct stat st {};
+    if (::stat(nome.constData(), &st) != 0) {
+        const int erro = errno;
+        if (erro == ENOENT || erro == ENOTDIR) throw Erro(caminho, QStringLiteral("não existe."));
+        throw Erro(caminho, QStringLiteral("não pode ser aberto (%1).").arg(TextoErroSistema(erro)));
+    }
+    if (S_ISDIR(st.st_mode)) throw Erro(caminho, QStringLiteral("é uma pasta, não um arquivo."));
+    auto naoComum = [&](unsigned modo) {
+        return Erro(caminho, QStringLiteral("é %1, não um arquivo comum.")
+                                 .arg(TipoArquivoEspecial(modo)));
+    };
+    if (!S_ISREG(st.st_mode)) throw naoComum(st.st_mode);
+
+    // never blocks, and what was opened is checked again (the path may have changed meanwhile)
+    int fd;
+    do {
+        fd = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int erro = errno;
+        if (erro == ENOENT) throw Erro(caminho, QStringLiteral("não existe."));
+        throw Erro(caminho, QStringLiteral("não pode ser aberto (%1).").arg(TextoErroSistema(erro)));
+    }
+    struct Fecha {
+        int fd;
+        ~Fecha() { ::close(fd); }
+    } fecha{fd};
+    if (::fstat(fd, &st) != 0)
+        throw Erro(caminho, QStringLiteral("não pode ser aberto (%1).").arg(TextoErroSistema(errno)));
+    if (!S_ISREG(st.st_mode)) throw naoComum(st.st_mode);
+    const auto grande = [&] {
+        return Erro(caminho, QStringLiteral("tem mais de %1 MB; não é um arquivo de retorno.")
+                                 .arg(kTamanhoMaximoRetorno / (1024 * 1024)));
+    };
+    if (st.st_size > kTamanhoMaximoRetorno) throw grande();
+
+    // one byte more than fstat gave tells a file that grew since
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype lidos = 0;
+    for (;;) {
+        if (lidos == bytes.size()) {
+            if (bytes.size() > kTamanhoMaximoRetorno) throw grande();
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, kTamanhoMaximoRetorno + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + lidos, static_cast<size_t>(bytes.size() - lidos));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Erro(caminho, QStringLiteral("não pôde ser lido até o fim (%1).").arg(TextoErroSistema(errno)));
+        }
+        if (n == 0) break;
+        lidos += n;
+    }
+    if (lidos > kTamanhoMaximoRetorno) throw grande();
+    bytes.truncate(lidos);
     return bytes;
 }
 
@@ -104,13 +159,19 @@ double TImportacaoRotas::Falha(const QString& texto) {
     return -1;
 }
 
-double TImportacaoRotas::Importa(int empresa, const PerfilImportacao& perfil, const PlanoImportacao& plano) {
-    ImportadorRetorno importador(conn_, empresa, perfil);
-    OpcoesImportacao opcoes;
-    opcoes.somenteVerificar = SomenteVerificar;
-    opcoes.detalhaRomaneios = DetalhaRomaneios;
-    opcoes.interacao = &ui_;
-    return Conclui(importador.Importa(plano, opcoes), empresa);
+double TImportacaoRotas::Importa(int empresa, PerfilImportacao perfil, PlanoImportacao plano) {
+    ResultadoImportacao resultado;
+    {
+        ImportadorRetorno importador(conn_, empresa, std::move(perfil));
+        OpcoesImportacao opcoes;
+        opcoes.somenteVerificar = SomenteVerificar;
+        opcoes.detalhaRomaneios = DetalhaRomaneios;
+        opcoes.interacao = &ui_;
+        resultado = importador.Importa(plano, opcoes);
+    }
+    // the plan (and the file's bytes in the profile) are not needed for what is shown
+    plano = PlanoImportacao{};
+    return Conclui(std::move(resultado), empresa);
 }
 
 double TImportacaoRotas::Conclui(ResultadoImportacao resultado, int empresa) {
@@ -121,6 +182,9 @@ double TImportacaoRotas::Conclui(ResultadoImportacao resultado, int empresa) {
                                       QVariant(i.descricao.left(kTamanhoMensagem)), QVariant(empresa),
                                       QVariant(i.dataImportacao), QVariant(i.placa),
                                       i.linha > 0 ? QVariant(i.linha) : QVariant()});
+    // the list is qryInconsistencias from here on: a file of a million failed lines is not
+    // held twice
+    resultado_.inconsistencias = {};
     if (qryInconsistencias.rowCount() > 0) qryInconsistencias.first();
 
     switch (r.situacao) {
@@ -169,16 +233,14 @@ double TF_ImportacaoPathFindRotas::Processa(const QString& caminho, int empresa,
     try {
         bytes = LeArquivoRetorno(caminho);
         if (bytes.isEmpty()) return Recusa(MsgArquivoVazio);
-        const std::vector<QString> linhas = LinhasWindows1252(bytes);
-        if (const auto recusa = RecusaPrimeiraLinhaPathfind(linhas.front())) return Recusa(*recusa);
-        plano = PlanoPathfind(LeArquivoPathfind(linhas, layout));
+        if (const auto recusa = RecusaPrimeiraLinhaPathfind(PrimeiraLinha(bytes))) return Recusa(*recusa);
+        plano = PlanoPathfind(bytes, layout);
     } catch (const std::exception& e) {
         return Falha(QString::fromUtf8(e.what()));
     }
-    return Importa(empresa,
-                   PerfilPathfind(NomeSemPasta(caminho), bytes, idTipoDespesaPedagio,
-                                  layout == LayoutPathfind::Monitoramento),
-                   plano);
+    PerfilImportacao perfil = PerfilPathfind(NomeSemPasta(caminho), std::exchange(bytes, {}), idTipoDespesaPedagio,
+                                             layout == LayoutPathfind::Monitoramento);
+    return Importa(empresa, std::move(perfil), std::move(plano));
 }
 
 // ---- Roadnet -------------------------------------------------------------------------------
@@ -193,12 +255,12 @@ double TF_ImportacaoRoadnetRotas::processaRetorno(const QString& caminho, int co
     try {
         bytes = LeArquivoRetorno(caminho);
         if (bytes.isEmpty()) return Recusa(MsgArquivoVazio);
-        plano = PlanoRoadnet(LeArquivoRoadnet(LinhasWindows1252(bytes)));
+        plano = PlanoRoadnet(bytes);
         if (plano.pedidos.empty()) return Recusa(MsgArquivoSemPedidos);
     } catch (const std::exception& e) {
         return Falha(QString::fromUtf8(e.what()));
     }
-    return Importa(codigo_empresa, PerfilRoadnet(NomeSemPasta(caminho), bytes), plano);
+    return Importa(codigo_empresa, PerfilRoadnet(NomeSemPasta(caminho), std::exchange(bytes, {})), std::move(plano));
 }
 
 } // namespace zepra::retornos

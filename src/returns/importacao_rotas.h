@@ -7,6 +7,7 @@
 // exported to Excel. The window, the command line and the tests call the same objects.
 #include "importador_retorno.h"
 #include "leitor_pathfind.h"
+#include "planos.h"
 
 #include "common/db/connection.h"
 #include "common/db/dataset.h"
@@ -42,7 +43,9 @@ inline const QString MsgVerificacaoConcluida = QStringLiteral(
 inline constexpr qint64 kTamanhoMaximoRetorno = 64LL * 1024 * 1024;
 
 /// The bytes of a return file. Throws std::runtime_error with a Portuguese reason when it does
-/// not exist, is no regular file, cannot be read (or vanished), or exceeds kTamanhoMaximoRetorno.
+/// not exist, is no regular file (a folder, a FIFO, a device: refused before it is opened, so
+/// nothing waits for a writer), cannot be opened (a loop of symbolic links, no permission) or
+/// read, or exceeds kTamanhoMaximoRetorno.
 QByteArray LeArquivoRetorno(const QString& caminho);
 
 /// The file name without its folder (after the last '/' or '\').
@@ -81,7 +84,8 @@ public:
     /// How the module shows an import window, installed by the Qt layer.
     static inline std::function<void(TImportacaoRotas&)> MostraJanelaPadrao;
 
-    /// Everything the last import did (also for refusals before the core ran).
+    /// Everything the last import did (also for refusals before the core ran); its
+    /// inconsistencies are the rows of qryInconsistencias.
     const ResultadoImportacao& Resultado() const noexcept { return resultado_; }
     const db::Connection& Conexao() const noexcept { return conn_; }
     UserInteraction& Interacao() const noexcept { return ui_; }
@@ -98,8 +102,10 @@ protected:
     /// A failure before the core ran: "Não foi possível importar o arquivo…", result -1.
     double Falha(const QString& texto);
     /// Runs the core on the plan and tells the user the outcome; returns the importer result.
-    double Importa(int empresa, const PerfilImportacao& perfil, const PlanoImportacao& plano);
-    /// Messages and list of a core outcome.
+    /// The plan and the profile are let go before the outcome is listed.
+    double Importa(int empresa, PerfilImportacao perfil, PlanoImportacao plano);
+    /// Messages and list of a core outcome; the inconsistencies move into qryInconsistencias
+    /// (Resultado().inconsistencias is left empty).
     double Conclui(ResultadoImportacao resultado, int empresa);
 };
 

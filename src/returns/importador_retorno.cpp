@@ -10,7 +10,9 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_set>
 
@@ -31,46 +33,55 @@ const QString kSemProprietario = QStringLiteral(
     "romaneio %3 não pode ser lançada.");
 constexpr char kSavepoint[] = "zepra_importa_retorno";
 
-/// A PostgreSQL array literal built element by element (NULL allowed).
+/// A PostgreSQL array literal built element by element (NULL allowed). The text is kept closed,
+/// so fim() hands it over without a copy (a list of a million orders is tens of megabytes).
 class Lista {
 public:
+    /// Room for `elementos` numbers of the size of an order number, so the text does not
+    /// grow by copies.
+    void reserva(size_t elementos) { s_.reserve(static_cast<qsizetype>(elementos) * 12 + 2); }
     Lista& texto(const QString& v) {
-        separa();
+        abre();
         s_ += u'"';
         for (QChar c : v) {
             if (c == u'"' || c == u'\\') s_ += u'\\';
             s_ += c;
         }
         s_ += u'"';
-        return *this;
+        return fecha();
     }
     Lista& nulo() {
-        separa();
+        abre();
         s_ += QStringLiteral("NULL");
-        return *this;
+        return fecha();
     }
     Lista& numero(double v) {
-        separa();
+        abre();
         s_ += QString::number(v, 'g', 15);
-        return *this;
+        return fecha();
     }
     Lista& inteiro(long long v) {
-        separa();
+        abre();
         s_ += QString::number(v);
-        return *this;
+        return fecha();
     }
     Lista& variante(const QVariant& v) {
         if (v.isNull() || !v.isValid()) return nulo();
         return texto(v.toString());
     }
-    QString fim() const { return s_ + u'}'; }
+    QString fim() const { return s_; }
 
 private:
-    QString s_ = QStringLiteral("{");
+    QString s_ = QStringLiteral("{}");
     bool primeiro_ = true;
-    void separa() {
+    void abre() {
+        s_.chop(1);
         if (!primeiro_) s_ += u',';
         primeiro_ = false;
+    }
+    Lista& fecha() {
+        s_ += u'}';
+        return *this;
     }
 };
 
@@ -80,12 +91,14 @@ std::optional<long long> Inteiro(double v) {
     return static_cast<long long>(v);
 }
 
+/// `quantos` values of a sequence, in the order drawn. They come as one text, not a row each: a
+/// million inconsistencies would otherwise hold a million result rows for a moment.
 std::vector<long long> Sequencia(const db::Connection& conn, const char* sqlText, size_t quantos) {
     std::vector<long long> out;
     if (quantos == 0) return out;
-    const auto q = conn.query(sqlText, {{"QUANTOS", static_cast<qlonglong>(quantos)}});
-    out.reserve(q.rows.size());
-    for (const auto& linha : q.rows) out.push_back(linha[0].toLongLong());
+    out.reserve(quantos);
+    const QString texto = conn.queryValue(sqlText, {{"QUANTOS", static_cast<qlonglong>(quantos)}}).toString();
+    for (const QStringView n : QStringView(texto).tokenize(u',')) out.push_back(n.toLongLong());
     return out;
 }
 
@@ -153,6 +166,16 @@ QString MensagemPedido(MotivoPedido motivo, long long romaneio) {
     }
 }
 
+std::optional<QString> MensagemCoordenadas(const DetalhePedido& d) {
+    // a pair that is not two numbers is never stored, so it is nothing to refuse either
+    const QStringView lat = Apara(d.latitude), lon = Apara(d.longitude);
+    const auto vLat = LeNumeroDecimal(lat), vLon = LeNumeroDecimal(lon);
+    if (!vLat || !vLon) return std::nullopt;
+    const QByteArray tLat = CodificaWindows1252(lat), tLon = CodificaWindows1252(lon);
+    if (auto fora = ForaDoIntervalo(QStringLiteral("Latitude"), tLat, *vLat, 90)) return fora;
+    return ForaDoIntervalo(QStringLiteral("Longitude"), tLon, *vLon, 180);
+}
+
 PerfilImportacao PerfilPathfind(const QString& nomeArquivo, const QByteArray& arquivo,
                                 const QVariant& idTipoDespesaPedagio, bool monitoramento) {
     PerfilImportacao p;
@@ -180,6 +203,7 @@ struct ImportadorRetorno::Execucao {
     OpcoesImportacao opcoes;
     ResultadoImportacao r;
     bool confirmar = false;
+    QByteArray hashArquivo;  // SHA-256 of the file's bytes
 
     QVariant fretePadrao;
     bool coordenadas = false;
@@ -219,11 +243,18 @@ std::vector<int> ImportadorRetorno::CodigosVeiculos(const std::vector<QString>& 
 std::unordered_map<long long, EstadoPedido> ImportadorRetorno::EstadosPedidos(
     const std::vector<double>& pedidos) const {
     std::unordered_map<long long, EstadoPedido> out;
-    std::unordered_set<long long> vistos;
-    Lista lista;
+    // each number once, sorted in place: a set of a million nodes would stay in the heap
+    std::vector<long long> chaves;
+    chaves.reserve(pedidos.size());
     for (double p : pedidos)
-        if (const auto k = Inteiro(p); k && vistos.insert(*k).second) lista.inteiro(*k);
-    if (vistos.empty()) return out;
+        if (const auto k = Inteiro(p)) chaves.push_back(*k);
+    std::sort(chaves.begin(), chaves.end());
+    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
+    if (chaves.empty()) return out;
+    Lista lista;
+    lista.reserva(chaves.size());
+    for (long long k : chaves) lista.inteiro(k);
+    chaves = {};
     const auto q = conn_.query(sql::EstadosPedidos,
                                {{"PEDIDOS", lista.fim()}, {"CODIGO_EMPRESA", empresa_}});
     out.reserve(q.rows.size());
@@ -261,10 +292,8 @@ ResultadoImportacao ImportadorRetorno::Importa(const PlanoImportacao& plano, con
         r.situacao = Situacao::Recusado;
         r.resultado = -1;
         try {
-            QByteArray hash = QCryptographicHash::hash(perfil_.arquivo.value_or(QByteArray()),
-                                                       QCryptographicHash::Sha256);
             const auto q = conn_.query(sql::RetornoAnterior,
-                                       {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", hash}});
+                                       {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", e.hashArquivo}});
             if (!q.rows.empty()) {
                 r.retornoAnterior = q.rows[0][0].toLongLong();
                 r.dataRetornoAnterior = q.rows[0][1].toDateTime();
@@ -294,8 +323,9 @@ void ImportadorRetorno::Executa(Execucao& e) {
 
     // ---- the same bytes imported before: refused before anything is written ----
     if (perfil_.arquivo) {
-        const QByteArray hash = QCryptographicHash::hash(*perfil_.arquivo, QCryptographicHash::Sha256);
-        const auto q = conn_.query(sql::RetornoAnterior, {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", hash}});
+        e.hashArquivo = QCryptographicHash::hash(*perfil_.arquivo, QCryptographicHash::Sha256);
+        const auto q = conn_.query(sql::RetornoAnterior,
+                                   {{"CODIGO_EMPRESA", empresa_}, {"HASH_ARQUIVO", e.hashArquivo}});
         if (!q.rows.empty()) {
             r.situacao = Situacao::Recusado;
             r.resultado = -1;
@@ -317,16 +347,21 @@ void ImportadorRetorno::Executa(Execucao& e) {
         }
     }
     r.dataImportacao = DataHoraServidor(conn_);
-    QVariant modalidade = e.fretePadrao.isNull() ? QVariant(QString()) : QVariant(e.fretePadrao.toString());
-    if (perfil_.modalidadeZeroQuandoVazia && modalidade.toString().isEmpty())
+    // an empty setting is "0" for the file imports; elsewhere it stays empty, which the ERP's
+    // database stores as null (PostgreSQL would keep '' apart)
+    QVariant modalidade;
+    if (const QString frete = e.fretePadrao.toString(); !frete.isEmpty())
+        modalidade = frete;
+    else if (perfil_.modalidadeZeroQuandoVazia)
         modalidade = QStringLiteral("0");
+    else
+        modalidade = QVariant(QMetaType::fromType<QString>());
 
     // ---- return record, manifest numbers, vehicles, orders ----
     r.idRetorno = conn_.queryValue(sql::InsereRetorno,
                                    {{"CODIGO_EMPRESA", empresa_},
                                     {"DATA_IMPORTACAO", r.dataImportacao},
-                                    {"NOME_ARQUIVO", perfil_.nomeArquivo},
-                                    {"ARQUIVO", perfil_.arquivo ? QVariant(*perfil_.arquivo) : QVariant()}})
+                                    {"NOME_ARQUIVO", perfil_.nomeArquivo}})
                       .toLongLong();
     r.numerosRomaneios = Sequencia(conn_, sql::NumerosRomaneios, nRotas);
 
@@ -345,6 +380,9 @@ void ImportadorRetorno::Executa(Execucao& e) {
     }
 
     // ---- the order tests: the first that fails, in file order ----
+    // coordinates are tested only where they would be stored
+    const bool gravaCoordenadas = perfil_.atualizaCoordenadas && e.coordenadas &&
+                                  plano.detalhes.size() == plano.pedidos.size();
     e.pedidosDa.assign(nRotas, {});
     std::unordered_map<long long, long long> aceitoEm;
     for (size_t i = 0; i < plano.pedidos.size(); ++i) {
@@ -371,6 +409,8 @@ void ImportadorRetorno::Executa(Execucao& e) {
             rp.motivo = MotivoPedido::Cancelado;
         } else if (p.recusa) {
             rp.motivo = MotivoPedido::Recusado;
+        } else if (gravaCoordenadas && MensagemCoordenadas(plano.detalhes[i])) {
+            rp.motivo = MotivoPedido::Coordenada;
         } else if (perfil_.testaVeiculo && e.veiculos[p.rota] < 1) {
             rp.motivo = MotivoPedido::Veiculo;
         } else if (p.rotaMonitoramentoDiferente) {
@@ -432,17 +472,20 @@ void ImportadorRetorno::Executa(Execucao& e) {
     // ---- accepted orders: return-order rows, links, coordinates ----
     if (r.pedidosAceitos > 0) {
         Lista placas, ordens, pedidos, rotasVisilog, romaneios, rotaIds, rotaCodigos, pois;
+        const bool comDetalhes = plano.detalhes.size() == plano.pedidos.size();
+        const bool comRotasVisilog = plano.rotasVisilog.size() == plano.pedidos.size();
         for (size_t i = 0; i < plano.pedidos.size(); ++i) {
             if (r.pedidos[i].motivo != MotivoPedido::Aceito) continue;
             const PedidoPlano& p = plano.pedidos[i];
             placas.texto(p.placa);
             ordens.numero(p.ordemCarregamento);
             pedidos.inteiro(*Inteiro(p.pedido));
-            rotasVisilog.variante(p.codigoRotaVisilog);
+            comRotasVisilog ? rotasVisilog.inteiro(plano.rotasVisilog[i]) : rotasVisilog.nulo();
             romaneios.inteiro(r.pedidos[i].romaneio);
-            rotaIds.texto(p.rotaId);
-            rotaCodigos.texto(p.rotaCodigo);
-            pois.texto(p.poi);
+            const DetalhePedido* d = comDetalhes ? &plano.detalhes[i] : nullptr;
+            rotaIds.texto(d ? d->rotaId : QString());
+            rotaCodigos.texto(d ? d->rotaCodigo : QString());
+            pois.texto(d ? d->poi : QString());
         }
         conn_.execute(sql::InsereRetornoPedidos, {{"ID_RETORNO", r.idRetorno},
                                                   {"CODIGO_EMPRESA", empresa_},
@@ -497,6 +540,12 @@ void ImportadorRetorno::Executa(Execucao& e) {
         if (e.opcoes.detalhaRomaneios) LeRomaneios(e);
         e.confirmar = false;
         return;
+    }
+    // the file's bytes only for a return that is kept: a file refused whole never travels to
+    // the server (nor stays in the connection's buffers as large as itself)
+    if (perfil_.arquivo) {
+        conn_.execute(sql::GuardaArquivo, {{"ID_RETORNO", r.idRetorno}, {"ARQUIVO", *perfil_.arquivo}});
+        perfil_.arquivo = QByteArray();
     }
     if (perfil_.ajustaSequencia) {
         Lista romaneios;
@@ -638,17 +687,19 @@ void ImportadorRetorno::LancaPedagios(Execucao& e) {
 void ImportadorRetorno::AtualizaCoordenadas(Execucao& e) {
     // the last line of a place or client wins; a pair that is not two numbers changes nothing
     std::map<long long, std::pair<QString, QString>> locais, clientes;
+    if (e.plano.detalhes.size() != e.plano.pedidos.size()) return;
     for (size_t i = 0; i < e.plano.pedidos.size(); ++i) {
         if (e.r.pedidos[i].motivo != MotivoPedido::Aceito) continue;
         const PedidoPlano& p = e.plano.pedidos[i];
-        const QString lat = Apara(p.latitude).toString(), lon = Apara(p.longitude).toString();
+        const DetalhePedido& d = e.plano.detalhes[i];
+        const QString lat = Apara(d.latitude).toString(), lon = Apara(d.longitude).toString();
         if (!LeNumeroDecimal(lat) || !LeNumeroDecimal(lon)) continue;
         const EstadoPedido& estado = e.estados.at(*Inteiro(p.pedido));
         if (estado.localEntrega > 0) {
             locais[estado.localEntrega] = {lat, lon};
-        } else if (p.codigoCliente) {
+        } else if (d.codigoCliente) {
             // only the order's own client: a code of another client in the line is ignored
-            const auto cliente = Inteiro(*p.codigoCliente);
+            const auto cliente = Inteiro(*d.codigoCliente);
             if (cliente && *cliente == estado.cliente) clientes[*cliente] = {lat, lon};
         }
     }
@@ -672,7 +723,20 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
     QDateTime data = r.dataImportacao;
     if (perfil_.inconsistenciaSemHora) data = QDateTime(data.date(), QTime(0, 0));
 
+    // one text per message, shared by the rows that carry it
+    std::map<std::pair<MotivoPedido, long long>, QString> mensagens;
+    auto mensagem = [&](MotivoPedido motivo, long long romaneio) -> const QString& {
+        QString& t = mensagens[{motivo, motivo == MotivoPedido::Romaneio ? romaneio : 0}];
+        if (t.isNull()) t = MensagemPedido(motivo, romaneio);
+        return t;
+    };
     std::vector<Inconsistencia> linhas;
+    {
+        // at most one row per route's refusal, plate and toll problem, and one per order
+        size_t maximo = plano.pedidos.size();
+        for (size_t k = 0; k < plano.rotas.size(); ++k) maximo += 2 + e.pedagio[k].size();
+        linhas.reserve(maximo);
+    }
     auto adiciona = [&](size_t k, double pedido, const QString& texto, const QString& placa, int linha) {
         Inconsistencia i;
         i.romaneio = r.numerosRomaneios[k];
@@ -701,8 +765,13 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
         for (size_t i : e.pedidosDa[k]) {
             const ResultadoPedido& rp = r.pedidos[i];
             const PedidoPlano& p = plano.pedidos[i];
-            const QString texto = rp.motivo == MotivoPedido::Recusado ? p.recusa.value_or(QString())
-                                                                       : MensagemPedido(rp.motivo, rp.romaneioAnterior);
+            QString texto;
+            if (rp.motivo == MotivoPedido::Recusado)
+                texto = p.recusa.value_or(QString());
+            else if (rp.motivo == MotivoPedido::Coordenada)
+                texto = MensagemCoordenadas(plano.detalhes[i]).value_or(QString());
+            else
+                texto = mensagem(rp.motivo, rp.romaneioAnterior);
             if (texto.isEmpty()) continue;
             adiciona(k, p.pedido, texto, p.placaInconsistencia, p.linha);
         }
@@ -737,6 +806,7 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
             placas.texto(l.placa);
         }
         conn_.execute(sql::InsereInconsistencias, {{"CODIGO_EMPRESA", empresa_},
+                                                   {"ID_RETORNO", r.idRetorno},
                                                    {"DATA_IMPORTACAO", data},
                                                    {"IDS", ids.fim()},
                                                    {"ROMANEIOS", romaneios.fim()},
@@ -744,37 +814,59 @@ void ImportadorRetorno::RegistraInconsistencias(Execucao& e) {
                                                    {"DESCRICOES", descricoes.fim()},
                                                    {"PLACAS", placas.fim()}});
     }
-    std::vector<QVariant> lista;
-    lista.reserve(linhas.size());
-    for (const auto& l : linhas) lista.emplace_back(static_cast<double>(l.id));
-    InsereClausulaIn(conn_, 1, lista);
+    {
+        Lista lista;
+        lista.reserva(linhas.size());
+        for (const auto& l : linhas) lista.inteiro(l.id);
+        conn_.execute(sql::ListaInconsistencias, {{"IDS", lista.fim()}});
+    }
     r.inconsistencias = std::move(linhas);
 }
 
 void ImportadorRetorno::LeRomaneios(Execucao& e) {
+    // from what the import wrote; only the delivery sequence, the server's work, is read back
+    const PlanoImportacao& plano = e.plano;
     ResultadoImportacao& r = e.r;
-    std::unordered_map<long long, size_t> rotaDo;
-    Lista numeros;
-    for (size_t k = 0; k < e.plano.rotas.size(); ++k)
-        if (e.romaneioExiste[k]) {
-            numeros.inteiro(r.numerosRomaneios[k]);
-            rotaDo[r.numerosRomaneios[k]] = k;
-        }
-    if (rotaDo.empty()) return;
-    const auto q = conn_.query(sql::RomaneiosCriados, {{"ID_RETORNO", r.idRetorno}, {"ROMANEIOS", numeros.fim()}});
-    for (const auto& l : q.rows) {
-        const long long numero = l[0].toLongLong();
-        if (r.romaneios.empty() || r.romaneios.back().numero != numero) {
-            RomaneioCriado m;
-            m.numero = numero;
-            m.placa = e.plano.rotas[rotaDo[numero]].placa;
-            m.codigoVeiculo = l[1].isNull() ? 0 : l[1].toInt();
-            m.distancia = l[2].toDouble();
-            m.pedagio = l[3];
-            r.romaneios.push_back(std::move(m));
-        }
-        if (!l[4].isNull()) r.romaneios.back().pedidos.push_back({l[4].toLongLong(), l[5], l[6]});
+    std::vector<size_t> indice(plano.rotas.size(), SIZE_MAX);
+    for (size_t k = 0; k < plano.rotas.size(); ++k) {
+        if (!e.romaneioExiste[k]) continue;
+        const RotaPlano& rota = plano.rotas[k];
+        RomaneioCriado m;
+        m.numero = r.numerosRomaneios[k];
+        m.placa = rota.placa;
+        m.codigoVeiculo = e.veiculos[k];
+        m.distancia = rota.distancia;
+        if (rota.pedagio) m.pedagio = *rota.pedagio;
+        indice[k] = r.romaneios.size();
+        r.romaneios.push_back(std::move(m));
     }
+    Lista pedidos;
+    bool algum = false;
+    for (size_t i = 0; i < plano.pedidos.size(); ++i) {
+        if (r.pedidos[i].motivo != MotivoPedido::Aceito) continue;
+        const size_t m = indice[plano.pedidos[i].rota];
+        if (m == SIZE_MAX) continue;
+        const long long pedido = *Inteiro(plano.pedidos[i].pedido);
+        // RETORNO_ROTEIRIZADOR_PEDIDO.ORDEM_CARREGAMENTO is an integer column
+        r.romaneios[m].pedidos.push_back({pedido, QVariant(qRound64(plano.pedidos[i].ordemCarregamento)), QVariant()});
+        pedidos.inteiro(pedido);
+        algum = true;
+    }
+    if (algum) {
+        std::unordered_map<long long, QVariant> sequencia;
+        const auto q = conn_.query(sql::SequenciasEntrega, {{"PEDIDOS", pedidos.fim()}});
+        sequencia.reserve(q.rows.size());
+        for (const auto& l : q.rows) sequencia.emplace(l[0].toLongLong(), l[1]);
+        for (RomaneioCriado& m : r.romaneios)
+            for (RomaneioCriado::Pedido& p : m.pedidos)
+                if (const auto s = sequencia.find(p.pedido); s != sequencia.end()) p.sequenciaEntrega = s->second;
+    }
+    // each manifest's orders in loading order, then by number
+    for (RomaneioCriado& m : r.romaneios)
+        std::sort(m.pedidos.begin(), m.pedidos.end(), [](const auto& a, const auto& b) {
+            const long long oa = a.ordemCarregamento.toLongLong(), ob = b.ordemCarregamento.toLongLong();
+            return oa != ob ? oa < ob : a.pedido < b.pedido;
+        });
 }
 
 } // namespace zepra::retornos

@@ -12,8 +12,9 @@
 //      another session's import makes this one wait a little, then refuses it); a second
 //      import of the same file bytes for the company is refused (the earlier return named)
 //      before anything is written;
-//   2. the return record (with the file's bytes), the manifest numbers, the vehicles of the
-//      routes' plates and the state of every order are read or written in one statement each;
+//   2. the return record, the manifest numbers, the vehicles of the routes' plates and the
+//      state of every order are read or written in one statement each (the file's bytes go on
+//      the return record at the end, only when the import is kept);
 //   3. every order line gets the first test it fails, in the order pedidoNaoEhEmpresaCorrente,
 //      pedidoTemRomaneio, pedidoCancelado, vehicle of its manifest, monitoring route id — an
 //      order named twice in the file is "already on a manifest" the second time when the first
@@ -117,30 +118,38 @@ struct RotaPlano {
     QVariant idIntegracaoRavex;  ///< ROMANEIO.ID_INTEGRACAO_RAVEX (null: left empty)
 };
 
-/// One routed order line.
+/// One routed order line. Kept small: an import holds one per line of the file.
 struct PedidoPlano {
     int linha = 0;         ///< line of the file (0: none)
+    /// The monitoring route id differs from the file's: the order fails after the vehicle test,
+    /// without a row of its own.
+    bool rotaMonitoramentoDiferente = false;
     size_t rota = 0;       ///< index into PlanoImportacao::rotas
     QString placa;         ///< RETORNO_ROTEIRIZADOR_PEDIDO.PLACA
     QString placaInconsistencia;  ///< PLACA of the order's inconsistency row
     double pedido = 0;     ///< SEQUENCIAL_PEDIDO as read (a fraction matches no order)
     double ordemCarregamento = 0;
-    std::optional<double> codigoCliente;  ///< client of the line (coordinates)
-    QString latitude, longitude;          ///< coordinates as written
-    QString rotaCodigo, rotaId, poi;      ///< monitoring ids (PerfilImportacao::rotaMonitoramento)
-    /// The monitoring route id differs from the file's: the order fails after the vehicle test,
-    /// without a row of its own.
-    bool rotaMonitoramentoDiferente = false;
-    QVariant codigoRotaVisilog;           ///< RETORNO_ROTEIRIZADOR_PEDIDO.CODIGO_ROTA_VISILOG
     /// A line refused by its format's own rule (after the three order tests): this text
     /// becomes its inconsistency row and it counts.
     std::optional<QString> recusa;
+};
+
+/// What a Pathfind order line carries besides the order: the delivery's coordinates and the
+/// trip-monitoring ids.
+struct DetalhePedido {
+    std::optional<double> codigoCliente;  ///< client of the line (coordinates)
+    QString latitude, longitude;          ///< coordinates as written
+    QString rotaCodigo, rotaId, poi;      ///< monitoring ids (PerfilImportacao::rotaMonitoramento)
 };
 
 /// What the routing system planned, in the order it wrote it; orders of a route follow it.
 struct PlanoImportacao {
     std::vector<RotaPlano> rotas;
     std::vector<PedidoPlano> pedidos;
+    /// One per order when the format carries them (Pathfind), else empty.
+    std::vector<DetalhePedido> detalhes;
+    /// RETORNO_ROTEIRIZADOR_PEDIDO.CODIGO_ROTA_VISILOG, one per order (Visilog), else empty.
+    std::vector<long long> rotasVisilog;
 };
 
 /// Why an order line was not linked.
@@ -153,6 +162,7 @@ enum class MotivoPedido {
     RotaMonitoramento,  ///< another monitoring route id (no row of its own)
     RotaRecusada,       ///< its route was refused as a whole (not tested)
     Recusado,           ///< PedidoPlano::recusa (its own row)
+    Coordenada,         ///< coordinates that are numbers but no place on Earth, when they would be stored (its own row)
 };
 
 struct ResultadoPedido {
@@ -234,6 +244,10 @@ struct EstadoPedido {
 extern const QString MsgArquivoJaImportado;
 /// Message of a failed order test, as stored on its row (empty for tests without a row).
 QString MensagemPedido(MotivoPedido motivo, long long romaneio);
+/// The row of coordinates that are two numbers but no place on Earth (latitude beyond ±90,
+/// longitude beyond ±180); nothing for coordinates that can be stored, or that are no numbers
+/// (those are never stored).
+std::optional<QString> MensagemCoordenadas(const DetalhePedido& detalhe);
 /// "Veículo não cadastrado."
 extern const QString MsgVeiculoNaoCadastrado;
 
@@ -243,7 +257,8 @@ public:
 
     /// The whole import of the plan (see the top of this file). Never throws: an error rolls
     /// back and gives Situacao::Falha with the error's text; the company's import lock held
-    /// by another session gives Situacao::Recusado with the lock's message.
+    /// by another session gives Situacao::Recusado with the lock's message. The profile's file
+    /// bytes are let go once the return record holds them: an importer imports one file.
     ResultadoImportacao Importa(const PlanoImportacao& plano, const OpcoesImportacao& opcoes = {});
 
     // ---- building blocks, one statement each ----

@@ -5,6 +5,7 @@
 // every other line is a routed order. Two order layouts: the standard one and the one of the
 // trip-monitoring integration (monitoring route code, route id and point of interest).
 // Pure functions: text in, typed lines out.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -32,6 +33,9 @@ struct CabecalhoPathfind {
     double entregas = 0;   ///< 25-26
     double distancia = 0;  ///< 76-83, km
     double pedagio = 0;    ///< 84-90
+    /// A number that cannot be stored (wider than its field, a negative toll): the route is
+    /// refused with this text.
+    std::optional<QString> recusa;
 };
 
 struct PedidoPathfind {
@@ -44,6 +48,8 @@ struct PedidoPathfind {
     QString rotaCodigo;           ///< monitoring 1-9 (ROTA_MONITORAMENTO_CODIGO)
     QString rotaId;               ///< monitoring 10-34 ("idRoute")
     QString poi;                  ///< monitoring 87-101 (ROTA_MONITORAMENTO_POI)
+    /// A loading order wider than its field: the order is refused with this text.
+    std::optional<QString> recusa;
 };
 
 struct LinhaPathfind {
@@ -57,18 +63,23 @@ struct LinhaPathfind {
 
 /// Whether a line is a header: its first seven characters, trimmed, are "HEADER".
 bool EhCabecalhoPathfind(QStringView linha);
+bool EhCabecalhoPathfind(QByteArrayView linha);
 
 /// The refusal of the file's first line (MsgCabecalhoTamanho, then MsgCabecalhoSemHeader), or
 /// nothing when it is a 90-character header.
 std::optional<QString> RecusaPrimeiraLinhaPathfind(QStringView linha);
+std::optional<QString> RecusaPrimeiraLinhaPathfind(QByteArrayView linha);
 
 /// The polyline of a polyline line: from the character after the first "´" to the line's end;
 /// without a "´" the whole line less its last character.
 QString PolylineDaLinha(QStringView linha);
+QByteArrayView PolylineDaLinha(QByteArrayView linha);
 
 /// One line, its fields taken by position and trimmed; numeric fields read with '.' as the
 /// decimal separator. Throws ErroConversao for a numeric field that is empty or no number
-/// (a header too short for its fields included).
+/// (a header too short for its fields included) and for a text field holding a NUL byte.
+LinhaPathfind LeLinhaPathfind(int numero, QByteArrayView linha, LayoutPathfind layout);
+/// The same for a line already decoded (each character one byte of the file).
 LinhaPathfind LeLinhaPathfind(int numero, QStringView linha, LayoutPathfind layout);
 
 /// Every line of the file, numbered from 1, in order. Throws ErroConversao at the first bad

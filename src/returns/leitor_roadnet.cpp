@@ -8,17 +8,21 @@ namespace zepra::retornos {
 namespace {
 
 constexpr int kCampos = 6;
+/// Longer than any date written "aaaa-mm-dd" with blanks around its parts.
+constexpr qsizetype kTamanhoMaximoData = 64;
 
 QString Nome(int campo, const char* nome) {
     return QStringLiteral("campo %1 (%2)").arg(campo).arg(QString::fromUtf8(nome));
 }
 
-QDate Data(int numero, QStringView texto) {
+QDate Data(int numero, QByteArrayView bytes) {
     const QString campo = Nome(4, "data da rota");
-    const auto partes = texto.split(u'-');
     auto invalida = [&] {
-        return ErroConversao(numero, campo, texto, QStringLiteral("não é uma data válida (aaaa-mm-dd)."));
+        return ErroConversao(numero, campo, bytes, QStringLiteral("não é uma data válida (aaaa-mm-dd)."));
     };
+    if (bytes.size() > kTamanhoMaximoData) throw invalida();
+    const QString texto = DecodificaWindows1252(bytes);
+    const auto partes = QStringView(texto).split(u'-');
     if (partes.size() != 3) throw invalida();
     std::array<int, 3> v{};
     for (int i = 0; i < 3; ++i) {
@@ -34,16 +38,17 @@ QDate Data(int numero, QStringView texto) {
 } // namespace
 
 bool LinhaRoadnetEmBranco(QStringView linha) { return Apara(linha).isEmpty(); }
+bool LinhaRoadnetEmBranco(QByteArrayView linha) { return Apara(linha).isEmpty(); }
 
-LinhaRoadnet LeLinhaRoadnet(int numero, QStringView linha) {
-    std::array<QStringView, kCampos> campos{};
-    QStringView resto = linha;
+LinhaRoadnet LeLinhaRoadnet(int numero, QByteArrayView linha, QByteArrayView& placa) {
+    std::array<QByteArrayView, kCampos> campos{};
+    QByteArrayView resto = linha;
     for (int i = 0; i < kCampos; ++i) {
         if (i == kCampos - 1) {
             campos[static_cast<size_t>(i)] = Apara(resto);
             break;
         }
-        const qsizetype sep = resto.indexOf(u';');
+        const qsizetype sep = resto.indexOf(';');
         if (sep < 0) {
             campos[static_cast<size_t>(i)] = Apara(resto);
             resto = {};
@@ -55,19 +60,31 @@ LinhaRoadnet LeLinhaRoadnet(int numero, QStringView linha) {
 
     LinhaRoadnet l;
     l.numero = numero;
-    l.placa = campos[0].toString();
-    QString distancia = campos[1].toString();
-    distancia.replace(u',', u'.');
-    if (const auto km = LeNumeroDecimal(distancia))
-        l.distancia = *km;
-    else
-        throw ErroConversao(numero, Nome(2, "distância"), campos[1],
-                            QStringLiteral("não é um número válido."));
+    placa = campos[0];
+    if (placa.contains('\0'))
+        throw ErroConversao(numero, Nome(1, "placa"), placa,
+                            QStringLiteral("contém um byte nulo (0x00): não é um valor legível."));
+    // "," reads as "."; only such a field is copied
+    const QByteArrayView km = campos[1];
+    const auto distancia = km.contains(',') ? LeNumeroDecimal(km.toByteArray().replace(',', '.')) : LeNumeroDecimal(km);
+    if (!distancia) throw ErroConversao(numero, Nome(2, "distância"), km, QStringLiteral("não é um número válido."));
+    l.distancia = *distancia;
     l.ordemCarregamento = NumeroDoCampo(numero, Nome(3, "ordem de carregamento"), campos[2]);
     l.dataRota = Data(numero, campos[3]);
     l.pedido = NumeroDoCampo(numero, Nome(5, "pedido"), campos[4]);
     l.rota = NumeroDoCampo(numero, Nome(6, "rota"), campos[5]);
     return l;
+}
+
+LinhaRoadnet LeLinhaRoadnet(int numero, QByteArrayView linha) {
+    QByteArrayView placa;
+    LinhaRoadnet l = LeLinhaRoadnet(numero, linha, placa);
+    l.placa = DecodificaWindows1252(placa);
+    return l;
+}
+
+LinhaRoadnet LeLinhaRoadnet(int numero, QStringView linha) {
+    return LeLinhaRoadnet(numero, QByteArrayView(CodificaWindows1252(linha)));
 }
 
 std::vector<LinhaRoadnet> LeArquivoRoadnet(const std::vector<QString>& linhas) {

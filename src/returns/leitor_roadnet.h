@@ -3,6 +3,7 @@
 // (the sixth runs to the line's end): plate; route distance (a "," read as "."); loading
 // order; route date yyyy-mm-dd; order number; route number. Consecutive lines with the same
 // route number form one route. Pure functions: text in, typed lines out.
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -23,10 +24,15 @@ struct LinhaRoadnet {
 
 /// Whether a line carries nothing but blanks (skipped: a trailing empty line is no order).
 bool LinhaRoadnetEmBranco(QStringView linha);
+bool LinhaRoadnetEmBranco(QByteArrayView linha);
 
-/// One line. Throws ErroConversao for a numeric field that is empty or no number, or a date
-/// whose three parts are no whole numbers or no calendar date.
+/// One line. Throws ErroConversao for a numeric field that is empty or no number, a date
+/// whose three parts are no whole numbers or no calendar date, or a plate holding a NUL byte.
 LinhaRoadnet LeLinhaRoadnet(int numero, QStringView linha);
+LinhaRoadnet LeLinhaRoadnet(int numero, QByteArrayView linha);
+/// The same, the plate left in the file's bytes (`placa` of the result stays empty): a plate
+/// can be as long as the file, and its length decides whether it is read at all.
+LinhaRoadnet LeLinhaRoadnet(int numero, QByteArrayView linha, QByteArrayView& placa);
 
 /// Every line that is not blank, in order, numbered as in the file. Throws ErroConversao at
 /// the first bad field.

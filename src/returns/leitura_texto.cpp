@@ -34,18 +34,28 @@ QString DecodificaWindows1252(QByteArrayView bytes) {
     return out;
 }
 
+QByteArray CodificaWindows1252(QStringView texto) {
+    QByteArray out(texto.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = static_cast<char>(c);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kTabela80[k] ? kTabela80[k] == c : 0x80 + k == c) {
+                    b = static_cast<char>(0x80 + k);
+                    break;
+                }
+        }
+        out[i] = b;
+    }
+    return out;
+}
+
 std::vector<QString> LinhasWindows1252(QByteArrayView bytes) {
     std::vector<QString> linhas;
-    qsizetype inicio = 0;
-    while (inicio < bytes.size()) {
-        qsizetype fim = bytes.indexOf('\n', inicio);
-        const bool temFim = fim >= 0;
-        if (!temFim) fim = bytes.size();
-        qsizetype corte = fim;
-        if (temFim && corte > inicio && bytes[corte - 1] == '\r') --corte;
-        linhas.push_back(DecodificaWindows1252(bytes.sliced(inicio, corte - inicio)));
-        inicio = fim + 1;
-    }
+    ParaCadaLinha(bytes, [&](int, QByteArrayView linha) { linhas.push_back(DecodificaWindows1252(linha)); });
     return linhas;
 }
 
@@ -56,39 +66,57 @@ QStringView Apara(QStringView texto) {
     return texto.sliced(a, b - a);
 }
 
-std::optional<double> LeNumeroDecimal(QStringView texto) {
+QByteArrayView Apara(QByteArrayView bytes) {
+    qsizetype a = 0, b = bytes.size();
+    while (a < b && static_cast<unsigned char>(bytes[a]) <= 0x20) ++a;
+    while (b > a && static_cast<unsigned char>(bytes[b - 1]) <= 0x20) --b;
+    return bytes.sliced(a, b - a);
+}
+
+std::optional<double> LeNumeroDecimal(QByteArrayView texto) {
+    const auto dig = [](char c) { return c >= '0' && c <= '9'; };
     const qsizetype n = texto.size();
     qsizetype i = 0;
-    if (i < n && (texto[i] == u'+' || texto[i] == u'-')) ++i;
+    if (i < n && (texto[i] == '+' || texto[i] == '-')) ++i;
     const qsizetype inicioMantissa = i;
     qsizetype digitos = 0;
-    while (i < n && digito(texto[i])) ++i, ++digitos;
-    if (i < n && texto[i] == u'.') {
+    while (i < n && dig(texto[i])) ++i, ++digitos;
+    if (i < n && texto[i] == '.') {
         ++i;
-        while (i < n && digito(texto[i])) ++i, ++digitos;
+        while (i < n && dig(texto[i])) ++i, ++digitos;
     }
     if (digitos == 0) return std::nullopt;
-    if (i < n && (texto[i] == u'e' || texto[i] == u'E')) {
+    if (i < n && (texto[i] == 'e' || texto[i] == 'E')) {
         ++i;
-        if (i < n && (texto[i] == u'+' || texto[i] == u'-')) ++i;
+        if (i < n && (texto[i] == '+' || texto[i] == '-')) ++i;
         qsizetype expoente = 0;
-        while (i < n && digito(texto[i])) ++i, ++expoente;
+        while (i < n && dig(texto[i])) ++i, ++expoente;
         if (expoente == 0) return std::nullopt;
     }
     if (i != n) return std::nullopt;
 
-    // from_chars reads no '+' and wants a digit before the point
-    std::string ascii;
-    ascii.reserve(static_cast<size_t>(n) + 1);
-    if (texto[0] == u'-') ascii += '-';
-    if (texto[inicioMantissa] == u'.') ascii += '0';
-    for (qsizetype k = inicioMantissa; k < n; ++k) ascii += static_cast<char>(texto[k].unicode());
+    // from_chars reads no '+' and wants a digit before the point: only ".5" needs a copy
+    const bool negativo = texto[0] == '-';
+    const char* de = negativo ? texto.data() : texto.data() + inicioMantissa;
+    const char* ate = texto.data() + n;
+    std::string ajustado;
+    if (texto[inicioMantissa] == '.') {
+        ajustado = negativo ? "-0" : "0";
+        ajustado.append(texto.data() + inicioMantissa, ate);
+        de = ajustado.data();
+        ate = de + ajustado.size();
+    }
     double valor = 0;
-    const auto [fim, erro] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), valor,
-                                             std::chars_format::general);
-    if (erro != std::errc() || fim != ascii.data() + ascii.size() || !std::isfinite(valor))
-        return std::nullopt;
+    const auto [fim, erro] = std::from_chars(de, ate, valor, std::chars_format::general);
+    if (erro != std::errc() || fim != ate || !std::isfinite(valor)) return std::nullopt;
     return valor == 0 ? 0.0 : valor;  // no negative zero
+}
+
+std::optional<double> LeNumeroDecimal(QStringView texto) {
+    // a number is plain ASCII; anything else is no number
+    for (QChar c : texto)
+        if (c.unicode() > 0x7F) return std::nullopt;
+    return LeNumeroDecimal(QByteArrayView(CodificaWindows1252(texto)));
 }
 
 std::optional<int> LeNumeroInteiro(QStringView texto) {
@@ -124,7 +152,19 @@ QString ValorCitado(QStringView valor) {
     return out;
 }
 
+QString ValorCitado(QByteArrayView valor) {
+    // one character past the cut, so the ellipsis still tells a longer value
+    return ValorCitado(DecodificaWindows1252(valor.first(std::min<qsizetype>(valor.size(), 41))));
+}
+
 ErroConversao::ErroConversao(int linha, const QString& campo, QStringView valor, const QString& motivo)
+    : std::runtime_error(QStringLiteral("Linha %1, %2: \"%3\" %4")
+                             .arg(linha)
+                             .arg(campo, ValorCitado(valor), motivo)
+                             .toStdString()),
+      linha_(linha) {}
+
+ErroConversao::ErroConversao(int linha, const QString& campo, QByteArrayView valor, const QString& motivo)
     : std::runtime_error(QStringLiteral("Linha %1, %2: \"%3\" %4")
                              .arg(linha)
                              .arg(campo, ValorCitado(valor), motivo)
@@ -134,6 +174,29 @@ ErroConversao::ErroConversao(int linha, const QString& campo, QStringView valor,
 double NumeroDoCampo(int linha, const QString& campo, QStringView valor) {
     if (auto v = LeNumeroDecimal(valor)) return *v;
     throw ErroConversao(linha, campo, valor, QStringLiteral("não é um número válido."));
+}
+
+double NumeroDoCampo(int linha, const QString& campo, QByteArrayView valor) {
+    if (auto v = LeNumeroDecimal(valor)) return *v;
+    throw ErroConversao(linha, campo, valor, QStringLiteral("não é um número válido."));
+}
+
+QString TextoDoCampo(int linha, const QString& campo, QByteArrayView valor) {
+    if (valor.contains('\0'))
+        throw ErroConversao(linha, campo, valor,
+                            QStringLiteral("contém um byte nulo (0x00): não é um valor legível."));
+    return DecodificaWindows1252(valor);
+}
+
+std::optional<QString> ForaDoCampo(const QString& nome, QByteArrayView texto, double valor, int posicoes) {
+    if (std::fabs(valor) < std::pow(10.0, posicoes)) return std::nullopt;
+    return QStringLiteral("%1 \"%2\" não cabe no campo de %3 posições.").arg(nome, ValorCitado(texto)).arg(posicoes);
+}
+
+std::optional<QString> ForaDoIntervalo(const QString& nome, QByteArrayView texto, double valor, double maximo) {
+    if (std::fabs(valor) <= maximo) return std::nullopt;
+    return QStringLiteral("%1 \"%2\" fora do intervalo de -%3 a %3.")
+        .arg(nome, ValorCitado(texto), QString::number(maximo, 'g', 12));
 }
 
 qsizetype PrimeiroByteNaoUtf8(QByteArrayView b) {

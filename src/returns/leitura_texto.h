@@ -21,9 +21,30 @@ namespace zepra::retornos {
 /// workstation's conversion gives them.
 QString DecodificaWindows1252(QByteArrayView bytes);
 
-/// The lines of a text file: a line ends at LF, and one CR right before the LF is dropped (a
-/// CR elsewhere stays in the line). The last line counts without a line end; a file that ends
-/// with its line end has no empty line after it. An empty file has no line.
+/// The text back into Windows-1252 bytes, one byte per character (the inverse of
+/// DecodificaWindows1252); a character the code page lacks becomes '?'.
+QByteArray CodificaWindows1252(QStringView texto);
+
+/// Calls f(numero, linha) for each line of a text file, numbered from 1, each a view of the
+/// file's own bytes (nothing is copied): a line ends at LF, and one CR right before the LF is
+/// dropped (a CR elsewhere stays in the line). The last line counts without a line end; a file
+/// that ends with its line end has no empty line after it. An empty file has no line.
+template <class F>
+void ParaCadaLinha(QByteArrayView bytes, F&& f) {
+    qsizetype inicio = 0;
+    int numero = 0;
+    while (inicio < bytes.size()) {
+        qsizetype fim = bytes.indexOf('\n', inicio);
+        const bool temFim = fim >= 0;
+        if (!temFim) fim = bytes.size();
+        qsizetype corte = fim;
+        if (temFim && corte > inicio && bytes[corte - 1] == '\r') --corte;
+        f(++numero, bytes.sliced(inicio, corte - inicio));
+        inicio = fim + 1;
+    }
+}
+
+/// The lines of a text file as text (ParaCadaLinha's division).
 std::vector<QString> LinhasWindows1252(QByteArrayView bytes);
 
 /// Offset of the first byte that is not part of well-formed UTF-8 (the lead byte of a bad or
@@ -33,11 +54,14 @@ qsizetype PrimeiroByteNaoUtf8(QByteArrayView bytes);
 
 /// The text without the characters up to U+0020 at both ends (blanks and control characters).
 QStringView Apara(QStringView texto);
+/// The same on Windows-1252 bytes (the bytes up to 0x20 are those characters).
+QByteArrayView Apara(QByteArrayView bytes);
 
 /// A decimal number: optional sign, digits with an optional '.' and decimals (".5" and "5."
 /// too), an optional exponent; nothing else, no group separator. Empty text, text that is no
 /// number and values beyond the range of a double give nothing.
 std::optional<double> LeNumeroDecimal(QStringView texto);
+std::optional<double> LeNumeroDecimal(QByteArrayView bytes);
 /// A whole number that fits 32 bits: optional sign and digits only.
 std::optional<int> LeNumeroInteiro(QStringView texto);
 
@@ -46,6 +70,7 @@ std::optional<int> LeNumeroInteiro(QStringView texto);
 class ErroConversao : public std::runtime_error {
 public:
     ErroConversao(int linha, const QString& campo, QStringView valor, const QString& motivo);
+    ErroConversao(int linha, const QString& campo, QByteArrayView valor, const QString& motivo);
     int linha() const noexcept { return linha_; }
 
 private:
@@ -55,8 +80,21 @@ private:
 /// A value as it is quoted in a message: at most 40 characters (then "…"), control
 /// characters written as \xNN.
 QString ValorCitado(QStringView valor);
+/// The same for a value still in the file's bytes (only its start is decoded).
+QString ValorCitado(QByteArrayView valor);
 
 /// The number of a field, or ErroConversao ("… não é um número válido").
 double NumeroDoCampo(int linha, const QString& campo, QStringView valor);
+double NumeroDoCampo(int linha, const QString& campo, QByteArrayView valor);
+
+/// The text of a field, or ErroConversao when it holds a NUL byte: no column can store one, and
+/// a value cut at it would not be the value the file gave.
+QString TextoDoCampo(int linha, const QString& campo, QByteArrayView valor);
+
+/// Why a number read from the file cannot be stored: wider than the `posicoes` characters of its
+/// fixed-width field (1e9 in a field of three), or beyond `maximo` in absolute value. Nothing
+/// when it fits. `nome` starts the sentence ("Ordem de carregamento").
+std::optional<QString> ForaDoCampo(const QString& nome, QByteArrayView texto, double valor, int posicoes);
+std::optional<QString> ForaDoIntervalo(const QString& nome, QByteArrayView texto, double valor, double maximo);
 
 } // namespace zepra::retornos

@@ -83,7 +83,7 @@ INSERT INTO teste_coluna VALUES
   ('zepra_ven.retorno_roteirizador_pedido', 'id_retorno_roteirizador_pedido id_retorno_roteirizador codigo_empresa placa '
      'ordem_carregamento sequencial_pedido codigo_rota_visilog'),
   ('zepra_ven.retorno_roteirizador_inconsis', 'id_inconsistencia sequencial_romaneio sequencial_pedido '
-     'descricao_inconsistencia codigo_empresa data_importacao placa'),
+     'descricao_inconsistencia codigo_empresa data_importacao placa id_retorno_roteirizador'),
   ('zepra_ven.retorno_roteirizador_desfeito', 'id_retorno_roteirizador codigo_empresa data_importacao nome_arquivo '
      'data_exclusao usuario'),
   ('zepra_ven.pedido_romaneio_desfeito', 'sequencial_pedido sequencial_romaneio ordem_carregamento placa '

@@ -272,6 +272,13 @@ BEGIN
                   WHERE rp.id_retorno_roteirizador = 3 AND i.sequencial_pedido > 0),
     'the Visilog return 3 should list inconsistencies of its manifest';
 
+  -- undone, the Visilog return takes every row it stored, the one of its route that left no
+  -- manifest (23) too
+  PERFORM zepra_ven_pkg_romaneio.desfazer_roteirizados(p_id_retorno_roteirizador => 3);
+  ASSERT NOT EXISTS (SELECT 1 FROM zepra_ven.retorno_roteirizador_inconsis
+                      WHERE codigo_empresa = 2 AND sequencial_romaneio IN (21, 23)),
+    'the inconsistency rows of the Visilog return 3 should have gone with it';
+
   PERFORM zepra_ven_pkg_romaneio.desfazer_roteirizados(p_id_retorno_roteirizador => 1);
   ASSERT NOT EXISTS (SELECT 1 FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = 1),
     'return 1 should have been undone';

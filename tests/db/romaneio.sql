@@ -258,3 +258,29 @@ BEGIN
     'manifests not deleted after the cause was removed';
 END
 $$;
+
+------------------------------------------------------------------------------------------------
+-- desfazer_roteirizados: a partial import that accepted no order left no manifest, only the
+-- inconsistency rows it stored under its return; the undo takes them, and no other's
+------------------------------------------------------------------------------------------------
+DO $$
+BEGIN
+  INSERT INTO zepra_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo)
+  VALUES (20, 1, localtimestamp(0), 'WSVisilog.txt'), (21, 1, localtimestamp(0), 'WSVisilog.txt');
+  -- manifest numbers drawn for the routes and never stored
+  INSERT INTO zepra_ven.retorno_roteirizador_inconsis (sequencial_romaneio, sequencial_pedido,
+      descricao_inconsistencia, codigo_empresa, id_retorno_roteirizador)
+  VALUES (700, 7001, 'O pedido está cancelado ou reprovado.', 1, 20),
+         (701, 0, 'Placa não Cadastrada para a Rota: 9', 1, 20),
+         (702, 7002, 'O pedido não é da empresa selecionada.', 1, 21),
+         (703, 0, 'Veículo não cadastrado.', 1, NULL);
+
+  PERFORM zepra_ven_pkg_romaneio.desfazer_roteirizados(20);
+  ASSERT NOT EXISTS (SELECT 1 FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = 20),
+    'return without manifests not undone';
+  ASSERT NOT EXISTS (SELECT 1 FROM zepra_ven.retorno_roteirizador_inconsis WHERE sequencial_romaneio IN (700, 701)),
+    'inconsistency rows of the undone return left behind';
+  ASSERT (SELECT count(*) FROM zepra_ven.retorno_roteirizador_inconsis WHERE sequencial_romaneio IN (702, 703)) = 2,
+    'rows of another return, or of none, deleted';
+END
+$$;

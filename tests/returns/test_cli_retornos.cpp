@@ -98,6 +98,31 @@ TEST_F(LinhaDeComando, InconsistenciasListadasESaida1) {
     EXPECT_EQ(Manifestos(), antes);
 }
 
+TEST_F(LinhaDeComando, TabelaMostraAsPrimeirasInconsistenciasECsvTodas) {
+    // 150 lines of orders no company has: 150 inconsistencies
+    QByteArray bytes;
+    for (int i = 0; i < 150; ++i) bytes += QStringLiteral("PQR5S67;10;1;2025-06-02;%1;7\r\n").arg(900000 + i).toLatin1();
+    const QString caminho = temp->filePath(QStringLiteral("muitas.txt"));
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const auto tabela = Roda(5, {"importar-retorno", "--arquivo", caminho.toStdString()});
+    EXPECT_EQ(tabela.codigo, 1) << tabela.err;
+    const QStringList linhas = QString::fromStdString(tabela.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 102) << tabela.out;  // header, 100 rows, the count of the rest
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("900000"))) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[100].startsWith(QStringLiteral("900099"))) << linhas[100].toStdString();
+    EXPECT_EQ(linhas[101], QStringLiteral("… e mais 50 inconsistência(s) de 150 (--csv lista todas)"));
+
+    const auto csv = Roda(5, {"importar-retorno", "--arquivo", caminho.toStdString(), "--csv"});
+    EXPECT_EQ(csv.codigo, 1) << csv.err;
+    const QStringList todas = QString::fromStdString(csv.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(todas.size(), 151);
+    EXPECT_EQ(todas.last(), QStringLiteral("900149;PQR5S67;O pedido não é da empresa selecionada."));
+}
+
 TEST_F(LinhaDeComando, VerificarMostraONadaGrava) {
     const std::string antes = Manifestos();
     const long long ultimo = UltimoRetorno();

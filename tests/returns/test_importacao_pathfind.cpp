@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 using namespace zepra;
 using namespace zepra::retornos;
 using test::RetornoDemo;
@@ -338,6 +341,91 @@ CREATE TRIGGER recusa BEFORE INSERT ON zepra_fro.lancamento_despesa FOR EACH ROW
     EXPECT_EQ(Estado(), antes);
 }
 
+TEST_F(PathfindTest, ItemDePedagioSoTomaNumeroQuandoENovo) {
+    // update in place or insert: either way the sequence gives exactly the number of the item
+    for (const bool existente : {false, true}) {
+        SCOPED_TRACE(existente ? "item existente, atualizado" : "item novo");
+        conn.executeScript("SAVEPOINT caso");
+        if (existente)
+            conn.executeScript(R"SQL(
+CREATE FUNCTION pg_temp.lanca() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE c integer;
+BEGIN
+  INSERT INTO zepra_fro.lancamento_despesa (codigo_equipamento, codigo_proprietario, data_viagem,
+      km_final, sequencial_romaneio, id_categoria_viagem)
+  VALUES (NULL, 4, DATE '2020-01-01', 1, NEW.sequencial_romaneio, 9) RETURNING sequencial_controle INTO c;
+  INSERT INTO zepra_fro.item_lancamento_despesa (sequencial_controle, sequencial_tipo_despesa, valor_despesa)
+  VALUES (c, 1, 1);
+  RETURN NEW;
+END $$;
+CREATE TRIGGER lanca AFTER INSERT ON zepra_ven.romaneio FOR EACH ROW EXECUTE FUNCTION pg_temp.lanca();
+)SQL");
+        const long long antes = Conta("SELECT nextval('zepra_fro.sq_item_lancamento_despesa')");
+        ASSERT_GT(Importa({Cabecalho("ABC1D23", 50, 12.5), Pedido("ABC1D23", 1, 1001, 30001)},
+                          existente ? QStringLiteral("a.txt") : QStringLiteral("b.txt")),
+                  0)
+            << janela.Resultado().mensagem.toStdString();
+        const long long item = Conta(R"SQL(
+SELECT i.sequencial_item_lancamento
+  FROM zepra_fro.item_lancamento_despesa i
+  JOIN zepra_fro.lancamento_despesa l ON l.sequencial_controle = i.sequencial_controle
+  JOIN zepra_ven.pedido p ON p.sequencial_romaneio = l.sequencial_romaneio
+ WHERE p.sequencial_pedido = 30001)SQL");
+        EXPECT_EQ(Conta("SELECT last_value FROM zepra_fro.sq_item_lancamento_despesa"), antes + 1)
+            << "one number drawn for the one item";
+        EXPECT_EQ(item, antes + 1);
+        conn.executeScript("ROLLBACK TO SAVEPOINT caso");
+    }
+}
+
+// ---- values that cannot be stored: inconsistencies, and nothing written ----
+
+struct CasoForaDoIntervalo {
+    const char* nome;
+    QString cabecalho;
+    QString pedido;
+    std::vector<std::tuple<double, QString, QString>> linhas;  ///< the window's list
+};
+
+class ForaDoIntervalo : public PathfindTest, public ::testing::WithParamInterface<CasoForaDoIntervalo> {};
+
+TEST_P(ForaDoIntervalo, InconsistenciaENadaGravado) {
+    const std::string antes = Estado();
+    const auto& c = GetParam();
+    EXPECT_EQ(Importa({c.cabecalho, c.pedido}), 0) << janela.Resultado().mensagem.toStdString();
+    EXPECT_EQ(ui.messagesOf(MessageKind::Error), std::vector<QString>{MsgPedidosInconsistentes});
+    EXPECT_EQ(Linhas(), c.linhas);
+    EXPECT_EQ(Estado(), antes);
+}
+
+// order 30005 of client 1004 (no delivery place); company 3 updates the clients' coordinates
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ForaDoIntervalo,
+    ::testing::Values(
+        CasoForaDoIntervalo{"latitude", Cabecalho("GHI2J34", 20, 0),
+                            Pedido("GHI2J34", 1, 1004, 30005, "9999999999", "-46.6"),
+                            {{30005, "GHI2J34", "Latitude \"9999999999\" fora do intervalo de -90 a 90."}}},
+        CasoForaDoIntervalo{"longitude", Cabecalho("GHI2J34", 20, 0),
+                            Pedido("GHI2J34", 1, 1004, 30005, "-23.5", "-1e308"),
+                            {{30005, "GHI2J34", "Longitude \"-1e308\" fora do intervalo de -180 a 180."}}},
+        CasoForaDoIntervalo{"pedagio_negativo", Cabecalho("GHI2J34", 20, 0).replace(83, 7, "-999999"),
+                            Pedido("GHI2J34", 1, 1004, 30005),
+                            {{0, "GHI2J34", "Pedágio negativo: \"-999999\"."}}},
+        // it was a database error ("numeric field overflow") that ended the import
+        CasoForaDoIntervalo{"distancia_9_99E20", Cabecalho("GHI2J34", 20, 0).replace(75, 8, "9.99E+20"),
+                            Pedido("GHI2J34", 1, 1004, 30005),
+                            {{0, "GHI2J34", "Distância \"9.99E+20\" não cabe no campo de 8 posições."}}},
+        CasoForaDoIntervalo{"ordem_1e9", Cabecalho("GHI2J34", 20, 0),
+                            Pedido("GHI2J34", 1, 1004, 30005).replace(16, 3, "1e9"),
+                            {{30005, "GHI2J34", "Ordem de carregamento \"1e9\" não cabe no campo de 3 posições."}}}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(PathfindTest, CoordenadasQueNaoSeGravamNaoSaoTestadas) {
+    conn.execute("UPDATE zepra_ven.parametros SET atualizar_coordenadas_cliente = 0 WHERE codigo_empresa = 3");
+    EXPECT_GT(Importa({Cabecalho("GHI2J34", 20, 0), Pedido("GHI2J34", 1, 1004, 30005, "9999999999", "-1e308")}), 0)
+        << janela.Resultado().mensagem.toStdString();
+}
+
 // ---- coordinates ----
 
 struct CasoCoordenada {
@@ -439,10 +527,18 @@ TEST_F(PathfindTest, OutraSessaoImportandoAEmpresaRecusaDepoisDeEsperar) {
 TEST_F(PathfindTest, RecusaOuFalhaDesfazSoOSavepointDaImportacao) {
     conn.execute("UPDATE zepra_fin.cliente SET contato = 'antes da importação' WHERE codigo_cliente = 1002");
     EXPECT_EQ(janela.processaRetorno(RetornoDemo("retorno_pathfind_inconsistente.txt"), 3), 0);
-    // a database error half-way (a distance the column cannot hold)
-    EXPECT_EQ(Importa({Cabecalho("ABC1D23", 0, 0).replace(75, 8, QStringLiteral("9.99E+20")),
-                       Pedido("ABC1D23", 1, 1001, 30001)}),
-              -1);
+    // a database error half-way (a manifest the database refuses)
+    conn.executeScript(R"SQL(
+CREATE FUNCTION pg_temp.recusa_romaneio() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'romaneio recusado pelo banco';
+END $$;
+CREATE TRIGGER recusa_romaneio BEFORE INSERT ON zepra_ven.romaneio FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa_romaneio();
+)SQL");
+    EXPECT_EQ(Importa({Cabecalho("ABC1D23", 0, 0), Pedido("ABC1D23", 1, 1001, 30001)}), -1);
+    EXPECT_TRUE(ui.messages.back().text.contains(QStringLiteral("romaneio recusado pelo banco")))
+        << ui.messages.back().text.toStdString();
+    conn.executeScript("DROP TRIGGER recusa_romaneio ON zepra_ven.romaneio");
     // the caller's own change survives and its transaction goes on
     EXPECT_EQ(Valor("SELECT contato FROM zepra_fin.cliente WHERE codigo_cliente = 1002").toString(),
               QStringLiteral("antes da importação"));
@@ -598,7 +694,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoArquivoRuim{"cabecalho_sem_distancia", Texto({Cabecalho("ABC1D23", 1, 0).replace(75, 8, QString(8, u' '))}),
                         MessageKind::Error,
                         MsgFalhaImportacao +
-                            QStringLiteral("Linha 1, posições 76-83 (distância): \"\" não é um número válido.")}),
+                            QStringLiteral("Linha 1, posições 76-83 (distância): \"\" não é um número válido.")},
+        // it reached the database as "malformed array literal"
+        CasoArquivoRuim{"placa_com_nulo",
+                        Texto({Cabecalho("ABC1D23", 1, 0), Pedido("ABC1D23", 1, 1001, 30001).replace(8, 1, QChar(0))}),
+                        MessageKind::Error,
+                        MsgFalhaImportacao + QStringLiteral("Linha 2, posições 8-15 (placa): \"A\\x00C1D23\" contém "
+                                                            "um byte nulo (0x00): não é um valor legível.")}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(PathfindTest, ArquivoQueSumiuOuEPastaFalhaComOMotivo) {

@@ -65,6 +65,20 @@ SELECT DISTINCT r.valor_pedagio, r.codigo_modalidade_frete, r.polyline_roteiriza
               test::Bytes(RetornoDemo("retorno_roadnet_empresa5.txt")));
 }
 
+TEST_F(RoadnetTest, PlacaMaiorQueAColunaEInconsistenciaCurta) {
+    // a plate of a megabyte: listed cut to the column, and nothing written
+    const std::string antes = Estado();
+    const QByteArray placa(1024 * 1024, 'P');
+    EXPECT_EQ(Importa("PQR5S67;10;1;2025-06-02;50001;7\r\n" + placa + ";10;2;2025-06-02;50002;7\r\n"), 0);
+    const auto& q = janela.qryInconsistencias;
+    ASSERT_EQ(q.rowCount(), 1u);
+    EXPECT_EQ(q.value(0, QStringLiteral("SEQUENCIAL_PEDIDO")).toDouble(), 50002);
+    EXPECT_EQ(q.value(0, QStringLiteral("PLACA")).toString(), QString(19, u'P') + QChar(0x2026));
+    EXPECT_EQ(q.value(0, QStringLiteral("DESCRICAO_INCONSISTENCIA")).toString(),
+              QStringLiteral("A placa tem 1048576 caracteres; cabem no máximo 20."));
+    EXPECT_EQ(Estado(), antes);
+}
+
 TEST_F(RoadnetTest, LinhasEmBrancoSaoIgnoradas) {
     const double id = Importa("PQR5S67;10;1;2025-06-02;50001;7\r\n   \r\nPQR5S67;10;2;2025-06-02;50002;7\r\n\r\n");
     ASSERT_GT(id, 0) << janela.Resultado().mensagem.toStdString();
@@ -203,11 +217,11 @@ TEST_F(RoadnetTest, ImportacaoParcialGravaOAceitoEAsInconsistencias) {
         p.rota = rota;
         p.pedido = numero;
         p.ordemCarregamento = ordem;
-        p.codigoRotaVisilog = 7801;
         return p;
     };
     plano.pedidos = {pedido(0, 20013, 3), pedido(0, 20016, 2), pedido(1, 20001, 1), pedido(2, 30001, 1),
                      pedido(3, 20014, 1)};
+    plano.rotasVisilog.assign(plano.pedidos.size(), 7801);
     for (auto& p : plano.pedidos) p.placa = p.placaInconsistencia = plano.rotas[p.rota].placa;
 
     ImportadorRetorno importador(conn, 2, perfil);

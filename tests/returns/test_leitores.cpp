@@ -2,6 +2,7 @@
 // with '.', the Pathfind and Roadnet fields by position (golden fixtures written by hand from
 // the format tables, every unread position filled with 'x' so that an off-by-one reads a
 // letter) and the plans built from them.
+#include "returns/importacao_rotas.h"
 #include "returns/leitor_pathfind.h"
 #include "returns/leitor_roadnet.h"
 #include "returns/leitura_texto.h"
@@ -12,11 +13,18 @@
 #include <QFile>
 
 #include <QDir>
+#include <QTemporaryDir>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <unistd.h>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace zepra::retornos;
 
@@ -270,8 +278,75 @@ INSTANTIATE_TEST_SUITE_P(
                          kCabecalho90.left(24) + QStringLiteral("  ") + kCabecalho90.mid(26),
                          "Linha 3, posições 25-26 (entregas): \"\" não é um número válido."},
         CasoErroPathfind{"controle_escapado", Pedido("1", "1001", QStringLiteral("3\x1b[1m")),
-                         "Linha 3, posições 44-58 (pedido): \"3\\x1B[1m\" não é um número válido."}),
+                         "Linha 3, posições 44-58 (pedido): \"3\\x1B[1m\" não é um número válido."},
+        // a NUL cut the plate in the database's array literal ("malformed array literal")
+        CasoErroPathfind{"placa_com_nulo", Pedido("1", "1001", "30001").replace(9, 1, QChar(0)),
+                         "Linha 3, posições 8-15 (placa): \"DE\\x00-5678\" contém um byte nulo (0x00): não é um "
+                         "valor legível."},
+        CasoErroPathfind{"cabecalho_com_nulo", QString(kCabecalho90).replace(8, 1, QChar(0)),
+                         "Linha 3, posições 8-15 (placa): \"A\\x00C1D23\" contém um byte nulo (0x00): não é um "
+                         "valor legível."},
+        CasoErroPathfind{"polyline_com_nulo", QStringLiteral("POLY   ´ab") + QChar(0) + QStringLiteral("cd"),
+                         "Linha 3, polyline: \"ab\\x00cd\" contém um byte nulo (0x00): não é um valor legível."}),
     [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- numbers that cannot be stored: the route or the order is refused, never read as valid ----
+
+struct CasoForaDoCampo {
+    const char* nome;
+    QString linha;
+    std::optional<QString> recusa;  ///< the header's or the order's
+};
+
+class PathfindForaDoCampo : public ::testing::TestWithParam<CasoForaDoCampo> {};
+
+TEST_P(PathfindForaDoCampo, RecusaComOMotivo) {
+    const LinhaPathfind l = LeLinhaPathfind(2, GetParam().linha, LayoutPathfind::Padrao);
+    EXPECT_EQ(l.tipo == LinhaPathfind::Tipo::Cabecalho ? l.cabecalho.recusa : l.pedido.recusa, GetParam().recusa);
+}
+
+QString CabecalhoCom(qsizetype de, qsizetype tamanho, const QString& valor) {
+    return QString(kCabecalho90).replace(de - 1, tamanho, valor.rightJustified(tamanho));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PathfindForaDoCampo,
+    ::testing::Values(
+        CasoForaDoCampo{"cabecalho_valido", kCabecalho90, std::nullopt},
+        CasoForaDoCampo{"pedagio_negativo", CabecalhoCom(84, 7, "-999999"),
+                        QStringLiteral("Pedágio negativo: \"-999999\".")},
+        CasoForaDoCampo{"pedagio_1e9", CabecalhoCom(84, 7, "1e9"),
+                        QStringLiteral("Pedágio \"1e9\" não cabe no campo de 7 posições.")},
+        CasoForaDoCampo{"distancia_1e300", CabecalhoCom(76, 8, "1e300"),
+                        QStringLiteral("Distância \"1e300\" não cabe no campo de 8 posições.")},
+        CasoForaDoCampo{"distancia_cheia", CabecalhoCom(76, 8, "99999999"), std::nullopt},
+        CasoForaDoCampo{"ordem_999", Pedido("999", "1001", "30001"), std::nullopt},
+        CasoForaDoCampo{"ordem_1e9", Pedido("1e9", "1001", "30001"),
+                        QStringLiteral("Ordem de carregamento \"1e9\" não cabe no campo de 3 posições.")},
+        CasoForaDoCampo{"ordem_9e3", Pedido("9e3", "1001", "30001"),
+                        QStringLiteral("Ordem de carregamento \"9e3\" não cabe no campo de 3 posições.")}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST(PathfindPlano, RecusasVaoParaARotaOuOPedido) {
+    const std::vector<QString> texto = {CabecalhoCom(84, 7, "-5"), Pedido("1", "1001", "1"), kCabecalho90,
+                                        Pedido("1e9", "1001", "2")};
+    const auto plano = PlanoPathfind(LeArquivoPathfind(texto, LayoutPathfind::Padrao));
+    ASSERT_EQ(plano.rotas.size(), 2u);
+    EXPECT_EQ(plano.rotas[0].recusa, QStringLiteral("Pedágio negativo: \"-5\"."));
+    EXPECT_FALSE(plano.rotas[1].recusa);
+    ASSERT_EQ(plano.pedidos.size(), 2u);
+    EXPECT_FALSE(plano.pedidos[0].recusa);
+    EXPECT_EQ(plano.pedidos[1].recusa, QStringLiteral("Ordem de carregamento \"1e9\" não cabe no campo de 3 posições."));
+    // the same plan straight from the bytes
+    QByteArray bytes;
+    for (const QString& l : texto) bytes += CodificaWindows1252(l) + "\r\n";
+    const auto direto = PlanoPathfind(bytes, LayoutPathfind::Padrao);
+    ASSERT_EQ(direto.pedidos.size(), 2u);
+    EXPECT_EQ(direto.rotas[0].recusa, plano.rotas[0].recusa);
+    EXPECT_EQ(direto.pedidos[1].recusa, plano.pedidos[1].recusa);
+    ASSERT_EQ(direto.detalhes.size(), 2u);
+    EXPECT_EQ(direto.detalhes[1].latitude, QStringLiteral("-23.1010"));
+}
 
 TEST(PathfindPlano, RotaDeMonitoramentoDoPrimeiroPedido) {
     auto linha = [](const QString& rotaId, const QString& pedido) {
@@ -287,6 +362,16 @@ TEST(PathfindPlano, RotaDeMonitoramentoDoPrimeiroPedido) {
     EXPECT_TRUE(plano.pedidos[2].rotaMonitoramentoDiferente);
     EXPECT_EQ(plano.pedidos[2].rota, 1u);
     EXPECT_EQ(plano.pedidos[2].placaInconsistencia, QStringLiteral("ABC1D23"));
+}
+
+TEST(PathfindPlano, DoArquivoOMesmoPrimeiroErroQueDasLinhas) {
+    // found by fuzz_retorno_pathfind: an order line before any header, a bad number further on
+    const std::vector<QString> texto = {Pedido("1", "1001", "1"), QStringLiteral("xxxxxxxDEF")};
+    QByteArray bytes;
+    for (const QString& l : texto) bytes += CodificaWindows1252(l) + "\r\n";
+    const std::string porLinhas = Erro([&] { PlanoPathfind(LeArquivoPathfind(texto, LayoutPathfind::Padrao)); });
+    EXPECT_EQ(porLinhas, "Linha 2, posições 17-19 (ordem de carregamento): \"\" não é um número válido.");
+    EXPECT_EQ(Erro([&] { PlanoPathfind(bytes, LayoutPathfind::Padrao); }), porLinhas);
 }
 
 TEST(PathfindPlano, PedidoAntesDoCabecalhoNaoTemRota) {
@@ -369,6 +454,120 @@ TEST(RoadnetPlano, RotasPorNumeroConsecutivo) {
     EXPECT_EQ(plano.pedidos[1].placa, QStringLiteral("BBB2222"));
     EXPECT_EQ(plano.pedidos[1].placaInconsistencia, QStringLiteral("BBB2222"));
     EXPECT_EQ(plano.pedidos[3].rota, 2u);
+}
+
+TEST(RoadnetErroNulo, PlacaComNuloNaoLegivel) {
+    // it reached the database as "malformed array literal"
+    const QByteArray linha("AB\0C;1;1;2025-06-02;5;1", 24);
+    EXPECT_EQ(Erro([&] { LeLinhaRoadnet(2, QByteArrayView(linha)); }),
+              "Linha 2, campo 1 (placa): \"AB\\x00C\" contém um byte nulo (0x00): não é um valor legível.");
+    EXPECT_EQ(Erro([&] { PlanoRoadnet(linha); }),
+              "Linha 1, campo 1 (placa): \"AB\\x00C\" contém um byte nulo (0x00): não é um valor legível.");
+}
+
+TEST(RoadnetPlano, PlacaLongaOuNumeroForaDaColunaRecusaRotaOuPedido) {
+    const QString longa = QString(60, u'P');
+    QByteArray bytes = "AAA1111;10;1;2025-06-02;1;7\r\n";
+    bytes += "AAA1111;10;1e10;2025-06-02;2;7\r\n";                             // loading order beyond an integer
+    bytes += CodificaWindows1252(longa) + ";10;3;2025-06-02;3;7\r\n";          // same route, its own plate too long
+    bytes += CodificaWindows1252(longa) + ";10;1;2025-06-02;4;8\r\n";          // a route opened by that plate
+    bytes += "BBB2222;1e10;1;2025-06-02;5;9\r\n";                              // distance beyond KM_FINAL
+    const auto plano = PlanoRoadnet(bytes);
+    ASSERT_EQ(plano.rotas.size(), 3u);
+    const QString placaLonga = QStringLiteral("A placa tem 60 caracteres; cabem no máximo 20.");
+    EXPECT_FALSE(plano.rotas[0].recusa);
+    EXPECT_EQ(plano.rotas[1].recusa, placaLonga);
+    EXPECT_EQ(plano.rotas[1].placa, QString(19, u'P') + QChar(0x2026)) << "listed cut to the column";
+    EXPECT_EQ(plano.rotas[2].recusa,
+              QStringLiteral("Distância \"10000000000\" fora do intervalo de -999999999 a 999999999."));
+    ASSERT_EQ(plano.pedidos.size(), 5u);
+    EXPECT_FALSE(plano.pedidos[0].recusa);
+    EXPECT_EQ(plano.pedidos[1].recusa,
+              QStringLiteral("Ordem de carregamento \"10000000000\" fora do intervalo de -2147483647 a 2147483647."));
+    EXPECT_EQ(plano.pedidos[2].recusa, placaLonga);
+    EXPECT_EQ(plano.pedidos[2].placa.size(), 20);
+    // the typed lines give the same plan
+    const auto porLinhas = PlanoRoadnet(LeArquivoRoadnet(LinhasWindows1252(bytes)));
+    ASSERT_EQ(porLinhas.pedidos.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(porLinhas.pedidos[i].recusa, plano.pedidos[i].recusa) << i;
+    EXPECT_EQ(porLinhas.rotas[1].placa, plano.rotas[1].placa);
+}
+
+// ---- the return file itself: only a regular file is read, and nothing waits for a writer ----
+
+struct CasoArquivo {
+    const char* nome;
+    /// Makes the path in the folder; returns it.
+    std::function<QString(const QString& pasta)> prepara;
+    const char* motivo;  ///< after the quoted path
+};
+
+class ArquivoDeRetorno : public ::testing::TestWithParam<CasoArquivo> {};
+
+TEST_P(ArquivoDeRetorno, RecusadoSemEsperar) {
+    QTemporaryDir pasta;
+    const QString caminho = GetParam().prepara(pasta.path());
+    // a read that blocks would hang the test: it runs aside and is given 10 s
+    auto leitura = std::async(std::launch::async, [&]() -> std::string {
+        try {
+            zepra::retornos::LeArquivoRetorno(caminho);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "(nenhum erro)";
+    });
+    if (leitura.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read of " << GetParam().nome << " is still waiting";
+        // give a FIFO its writer, so the read ends
+        const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_EQ(leitura.get(), "o arquivo \"" + ValorCitado(caminho).toStdString() + "\" " + GetParam().motivo);
+}
+
+QString NaPasta(const QString& pasta, const char* nome) { return pasta + u'/' + QString::fromLatin1(nome); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ArquivoDeRetorno,
+    ::testing::Values(
+        CasoArquivo{"fifo",
+                    [](const QString& p) {
+                        const QString c = NaPasta(p, "fila.txt");
+                        EXPECT_EQ(::mkfifo(QFile::encodeName(c).constData(), 0600), 0);
+                        return c;
+                    },
+                    "é um FIFO, não um arquivo comum."},
+        CasoArquivo{"dispositivo", [](const QString&) { return QStringLiteral("/dev/null"); },
+                    "é um dispositivo, não um arquivo comum."},
+        CasoArquivo{"pasta", [](const QString& p) { return p; }, "é uma pasta, não um arquivo."},
+        CasoArquivo{"laco_de_links",
+                    [](const QString& p) {
+                        const QString a = NaPasta(p, "a.txt"), b = NaPasta(p, "b.txt");
+                        EXPECT_EQ(::symlink(QFile::encodeName(b).constData(), QFile::encodeName(a).constData()), 0);
+                        EXPECT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+                        return a;
+                    },
+                    "não pode ser aberto (laço de links simbólicos)."},
+        CasoArquivo{"inexistente", [](const QString& p) { return NaPasta(p, "nada.txt"); }, "não existe."},
+        CasoArquivo{"dentro_de_um_arquivo",
+                    [](const QString& p) {
+                        QFile f(NaPasta(p, "comum.txt"));
+                        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                        return NaPasta(p, "comum.txt/nada.txt");
+                    },
+                    "não existe."}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST(ArquivoDeRetorno, LinkParaArquivoComumELido) {
+    QTemporaryDir pasta;
+    const QString alvo = NaPasta(pasta.path(), "retorno.txt"), link = NaPasta(pasta.path(), "link.txt");
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("linha\r\n");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(alvo).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(zepra::retornos::LeArquivoRetorno(link), QByteArray("linha\r\n"));
 }
 
 } // namespace

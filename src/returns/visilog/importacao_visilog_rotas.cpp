@@ -1,7 +1,14 @@
 #include "importacao_visilog_rotas.h"
 
+#include "returns/planos.h"
+
+#include <utility>
+
 namespace zepra::returns::visilog {
 namespace {
+
+/// Room for the route code in a refusal row (DESCRICAO_INCONSISTENCIA holds 4,000 characters).
+constexpr qsizetype kTamanhoCodigoRotaCitado = 200;
 
 // the stored rows of this import (CLAUSULA_IN list 1), by order number
 constexpr const char* SqlInconsistencias =
@@ -42,12 +49,21 @@ retornos::PlanoImportacao PlanoVisilog(const std::vector<RotaVisilog>& rotas) {
     for (size_t k = 0; k < rotas.size(); ++k) {
         const RotaVisilog& rota = rotas[k];
         retornos::RotaPlano r;
-        r.placa = rota.ROT_PLACA;
         if (rota.ROT_PLACA.isEmpty()) {
-            r.recusa = MsgPlacaNaoCadastrada + rota.ROT_CODROTA;
+            // the code is quoted whole only while the row's text can hold it
+            r.recusa = MsgPlacaNaoCadastrada + (rota.ROT_CODROTA.size() > kTamanhoCodigoRotaCitado
+                                                    ? rota.ROT_CODROTA.left(kTamanhoCodigoRotaCitado - 1) + QChar(0x2026)
+                                                    : rota.ROT_CODROTA);
             plano.rotas.push_back(std::move(r));
             continue;
         }
+        if (auto longa = retornos::RecusaPlacaLonga(rota.ROT_PLACA.size())) {
+            r.placa = retornos::PlacaListavel(rota.ROT_PLACA);
+            r.recusa = std::move(longa);
+            plano.rotas.push_back(std::move(r));
+            continue;
+        }
+        r.placa = rota.ROT_PLACA;
         plano.rotas.push_back(std::move(r));
         const long long n = static_cast<long long>(rota.ROT_LISTPED.size());
         for (const PedidoVisilog& pv : rota.ROT_LISTPED) {
@@ -56,12 +72,12 @@ retornos::PlanoImportacao PlanoVisilog(const std::vector<RotaVisilog>& rotas) {
             p.placa = rota.ROT_PLACA;
             p.placaInconsistencia = rota.ROT_PLACA;
             p.pedido = static_cast<double>(pv.PED_DOC);
-            p.codigoRotaVisilog = pv.PED_ROTA;
             if (pv.PED_ROTA_SEQ < 1 || pv.PED_ROTA_SEQ > n)
                 p.recusa = MsgSequenciaForaDaRota.arg(pv.PED_ROTA_SEQ).arg(n);
             else
                 p.ordemCarregamento = static_cast<double>(n - pv.PED_ROTA_SEQ + 1);
             plano.pedidos.push_back(std::move(p));
+            plano.rotasVisilog.push_back(pv.PED_ROTA);
         }
     }
     return plano;
@@ -79,7 +95,7 @@ double TF_ImportacaoVisilogRotas::processaRetorno(const QString& arquivoJSon, in
     } catch (const std::exception& e) {
         return Falha(QString::fromUtf8(e.what()));
     }
-    const double resultado = Importa(codigo_empresa, PerfilVisilog(), plano);
+    const double resultado = Importa(codigo_empresa, PerfilVisilog(), std::move(plano));
     // a check-only run stored nothing: its list stays the one in memory
     if (Resultado().situacao == retornos::Situacao::Inconsistente && !SomenteVerificar) ReabreInconsistencias();
     return resultado;

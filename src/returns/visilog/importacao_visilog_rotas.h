@@ -24,9 +24,10 @@ inline const QString MsgSequenciaForaDaRota =
 
 /// The Visilog import's decisions for the importer core.
 retornos::PerfilImportacao PerfilVisilog();
-/// The routes as the core's plan: a route without a plate is refused as a whole; each order's
-/// loading order is (orders of the route) − PED_ROTA_SEQ + 1, and a PED_ROTA_SEQ outside
-/// 1..(orders of the route) is refused with its own row.
+/// The routes as the core's plan: a route without a plate, or with a plate longer than its
+/// column, is refused as a whole; each order's loading order is (orders of the route) −
+/// PED_ROTA_SEQ + 1, and a PED_ROTA_SEQ outside 1..(orders of the route) is refused with its
+/// own row.
 retornos::PlanoImportacao PlanoVisilog(const std::vector<RotaVisilog>& rotas);
 
 class TF_ImportacaoVisilogRotas : public retornos::TImportacaoRotas {

@@ -3,7 +3,7 @@
 #include "importacao_visilog_rotas.h"
 #include "servico_visilog.h"
 
-#include <QSaveFile>
+#include "common/arquivo_saida.h"
 
 #include <memory>
 
@@ -33,12 +33,13 @@ ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRote
                                         janela.estado.edtDataFinal.toString(QStringLiteral("dd/MM/yyyy"))};
         lista = BuscaRotasVisilog(*servico, config, pedido);
         if (!opcoes.salvarEm.isEmpty()) {
-            QSaveFile arquivo(opcoes.salvarEm);
-            const QByteArray bytes = lista.toUtf8();
-            if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
+            try {
+                GravaArquivoSaida(opcoes.salvarEm, lista.toUtf8());
+            } catch (const std::exception& e) {
                 throw ErroVisilog(QStringLiteral("Não foi possível gravar a lista de rotas em %1: %2")
-                                      .arg(opcoes.salvarEm, arquivo.errorString())
+                                      .arg(opcoes.salvarEm, QString::fromUtf8(e.what()))
                                       .toStdString());
+            }
         }
     }
 

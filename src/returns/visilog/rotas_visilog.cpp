@@ -58,6 +58,15 @@ long long inteiro(const json& objeto, const char* nome, const QString& onde) {
               .arg(QLatin1String(nome), v.is_number() ? QString::fromStdString(v.dump()) : tipoJson(v), onde));
 }
 
+/// A JSON text as stored: one with a NUL character ("\u0000") is no value a column can hold.
+QString textoJson(const json& v, const char* nome, const QString& onde) {
+    const std::string& t = v.get_ref<const std::string&>();
+    if (t.find('\0') != std::string::npos)
+        falha(QStringLiteral("%1 contém um caractere nulo (\\u0000): não é um valor legível (%2).")
+                  .arg(QLatin1String(nome), onde));
+    return QString::fromStdString(t);
+}
+
 QString linhaColuna(std::string_view texto, std::size_t byte) {
     // byte is 1-based and points just past the character that failed
     std::size_t linha = 1, coluna = 1;
@@ -115,13 +124,13 @@ std::vector<RotaVisilog> LeRotasVisilog(std::string_view texto) {
         const json& placa = membro(rota, "ROT_PLACA", ondeRota(r));
         if (!placa.is_string())
             falha(QStringLiteral("ROT_PLACA deve ser um texto, mas é %1 (%2).").arg(tipoJson(placa), ondeRota(r)));
-        lida.ROT_PLACA = QString::fromStdString(placa.get<std::string>());
+        lida.ROT_PLACA = textoJson(placa, "ROT_PLACA", ondeRota(r));
 
         if (lida.ROT_PLACA.isEmpty()) {
             // a refused route: only its code is read
             const json& codigo = membro(rota, "ROT_CODROTA", ondeRota(r));
             if (codigo.is_string())
-                lida.ROT_CODROTA = QString::fromStdString(codigo.get<std::string>());
+                lida.ROT_CODROTA = textoJson(codigo, "ROT_CODROTA", ondeRota(r));
             else if (codigo.is_number())
                 lida.ROT_CODROTA = QString::fromStdString(codigo.dump());
             else

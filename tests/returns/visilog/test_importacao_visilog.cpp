@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -268,6 +269,53 @@ TEST_F(ImportacaoVisilog, FreteVazioFicaVazioETransportadoraAusente) {
     EXPECT_TRUE(l.rows[0][2].toBool()) << "owner 4 has no document";
 }
 
+struct CasoFrete {
+    const char* nome;
+    const char* fretePadrao;  ///< null: the setting is null
+    std::optional<QString> modalidade;  ///< CODIGO_MODALIDADE_FRETE stored (nothing: null)
+};
+
+class FreteVisilog : public ImportacaoVisilog, public ::testing::WithParamInterface<CasoFrete> {};
+
+TEST_P(FreteVisilog, VazioFicaNuloComoNoErp) {
+    // the ERP's database holds '' as null; PostgreSQL would keep '' apart
+    const long long m = proximoRomaneio();
+    conn.execute("UPDATE zepra_ven.parametros SET frete_padrao = :f WHERE codigo_empresa = 2",
+                 {{"f", GetParam().fretePadrao ? QVariant(QString::fromUtf8(GetParam().fretePadrao))
+                                               : QVariant(QMetaType::fromType<QString>())}});
+    grava(R"([{"ROT_PLACA":"JKL-3456","ROT_LISTPED":[{"PED_DOC":20001,"PED_ROTA_SEQ":1,"PED_ROTA":1}]}])");
+    const QVariant v = conn.queryValue("SELECT codigo_modalidade_frete FROM zepra_ven.romaneio WHERE sequencial_romaneio = :m",
+                                       {{"m", m}});
+    if (GetParam().modalidade)
+        EXPECT_EQ(v.toString(), *GetParam().modalidade);
+    else
+        EXPECT_TRUE(v.isNull()) << '"' << v.toString().toStdString() << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FreteVisilog,
+                         ::testing::Values(CasoFrete{"nulo", nullptr, std::nullopt},
+                                           CasoFrete{"vazio", "", std::nullopt},
+                                           CasoFrete{"preenchido", "3", QStringLiteral("3")}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(ImportacaoVisilog, DesfeitaSemPedidoAceitoLevaSuasInconsistencias) {
+    // nothing accepted: no manifest stays, only the rows this import stored
+    const auto r = grava(R"([{"ROT_PLACA":"BRA2E19","ROT_LISTPED":[{"PED_DOC":20015,"PED_ROTA_SEQ":1,"PED_ROTA":1}]},)"
+                         R"({"ROT_PLACA":"","ROT_CODROTA":"77"}])");
+    ASSERT_EQ(r.resultado, 0);
+    EXPECT_EQ(r.romaneios, 0);
+    const long long id = janela->Resultado().idRetorno;
+    ASSERT_EQ(contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador_inconsis WHERE id_retorno_roteirizador = :id",
+                       {{"id", id}}),
+              2);
+    conn.execute("SELECT zepra_ven_pkg_romaneio.desfazer_roteirizados(p_id_retorno_roteirizador => :id)", {{"id", id}});
+    EXPECT_EQ(contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador WHERE id_retorno_roteirizador = :id", {{"id", id}}), 0);
+    EXPECT_EQ(contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador_inconsis"
+                       " WHERE id_inconsistencia IN (SELECT numero FROM zepra.clausula_in WHERE chave = 1)"),
+              0)
+        << "the undone return's rows stay on the inconsistency lists";
+}
+
 TEST_F(ImportacaoVisilog, ListaAnteriorNaClausulaEApagada) {
     conn.execute("INSERT INTO zepra.clausula_in (chave, numero) VALUES (1, 123456)");
     grava("[]");
@@ -336,7 +384,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRecusado{"membro_de_outro_tipo", rotaValidaE(R"({"ROT_PLACA":"BRA2E19","ROT_LISTPED":[{"PED_DOC":"20002","PED_ROTA_SEQ":1,"PED_ROTA":1}]})"),
                      "PED_DOC deve ser um número inteiro, mas é um texto (pedido 1 da rota 2)"},
         CasoRecusado{"membro_faltando", rotaValidaE(R"({"ROT_PLACA":"","ROT_LISTPED":[]})"),
-                     "Falta o membro ROT_CODROTA na lista de rotas (rota 2)"}),
+                     "Falta o membro ROT_CODROTA na lista de rotas (rota 2)"},
+        // it reached the database as "malformed array literal"
+        CasoRecusado{"placa_com_nulo", rotaValidaE(R"({"ROT_PLACA":"BRA\u00002E19","ROT_LISTPED":[]})"),
+                     "ROT_PLACA contém um caractere nulo (\\u0000): não é um valor legível (rota 2)"}),
     [](const ::testing::TestParamInfo<CasoRecusado>& i) { return std::string(i.param.nome); });
 
 TEST_F(ImportacaoVisilog, ListaDe50MBRecusadaSemGravar) {

@@ -12,11 +12,14 @@
 #include "common/interaction.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cctype>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace zepra::returns::visilog;
 using zepra::fakes::FakeVisilog;
@@ -124,6 +127,27 @@ TEST_F(RetornoVisilog, RespostaGuardadaEmArquivo) {
     QFile f(o.salvarEm);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(FakeVisilog::RotasDemo));
+}
+
+TEST_F(RetornoVisilog, RespostaNaoSubstituiArquivoEspecialENadaImporta) {
+    // what "--salvar-json /dev/full" did as root: the device became a regular file
+    OpcoesRetornoVisilog o;
+    o.salvarEm = pasta.filePath(QStringLiteral("fila"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(o.salvarEm).constData(), 0644), 0);
+    const long long antes = retornos();
+    try {
+        processa(o);
+        FAIL() << "no error";
+    } catch (const ErroVisilog& e) {
+        EXPECT_NE(std::string(e.what()).find("existe e é um FIFO, não um arquivo comum"), std::string::npos) << e.what();
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(o.salvarEm).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("fila"), QStringLiteral("zepra.ini")}))
+        << "no temporary file left";
+    EXPECT_EQ(retornos(), antes);
 }
 
 TEST_F(RetornoVisilog, ListaGuardadaImportadaSemOServico) {
