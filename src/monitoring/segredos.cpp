@@ -86,6 +86,10 @@ QString MascaraValores(const QString& texto, const QRegularExpression& re, const
     while (it.hasNext()) {
         const qsizetype inicio = it.next().capturedEnd();
         if (inicio < de) continue;  // inside a value masked already
+        // masked on an earlier pass (a quoted value may have become a bare mask): left as it
+        // is, so masking twice changes nothing
+        const QStringView resto = QStringView(texto).mid(inicio);
+        if (resto.startsWith(kMascara) || resto.startsWith(u'"' + kMascara + u'"')) continue;
         const qsizetype fim = FimDoValor(texto, inicio, nu);
         if (fim == inicio) continue;
         out += QStringView(texto).mid(de, inicio - de);

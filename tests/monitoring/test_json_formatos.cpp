@@ -295,7 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "tok-obj-11", R"("ok":1)"},
         CasoMascara{"ObjetoCortado", R"({"token":{"v":"tok-obj-22","w":[{"x":")", "tok-obj-22", R"({"token":)"},
         CasoMascara{"Bearer", "Authorization: Bearer eyJ0eXAi.OiJKV1Qi.sig recusado", "eyJ0eXAi", "recusado"},
-        CasoMascara{"BearerMinusculo", "cabeçalho bearer tok.min.09 inválido", "tok.min.09", "inválido"}),
+        CasoMascara{"BearerMinusculo", "cabeçalho bearer tok.min.09 inválido", "tok.min.09", "inválido"},
+        // a quoted value masked bare, followed by more text: the next pass must not take the
+        // mask and what follows it for a new value
+        CasoMascara{"ValorSeguidoDeTexto", R"({"a":"b",access_token:"tok-seguido-5":7199})", "tok-seguido-5",
+                    ":7199}"}),
     [](const ::testing::TestParamInfo<CasoMascara>& i) { return std::string(i.param.nome); });
 
 // ---- how much of an answer leaves the process ------------------------------------------------
