@@ -1,14 +1,16 @@
 #include "gravacao_arquivo.h"
 
+#include "common/arquivo_saida.h"
+
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zepra::romaneios {
 
@@ -16,41 +18,28 @@ Desfecho GravaArquivo(const QString& caminho, const std::function<QString(QIODev
     if (caminho.trimmed().isEmpty())
         return Desfecho::Recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Informe o nome do arquivo. Por favor verifique."));
     const QByteArray alvo = QFile::encodeName(caminho);
+    // a link is followed only to a regular file, as every other output of the module
     struct stat st {};
-    mode_t modo = 0600;
-    if (::lstat(alvo.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return Desfecho::Recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! %1 já existe e não é um arquivo comum; "
-                                                   "escolha outro nome. Por favor verifique.")
-                                        .arg(caminho));
-        modo = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1.").arg(caminho),
-                               QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    if (::stat(alvo.constData(), &st) == 0 ? !S_ISREG(st.st_mode) : (errno != ENOENT || ::lstat(alvo.constData(), &st) == 0))
+        return Desfecho::Recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! %1 já existe e não é um arquivo comum; "
+                                               "escolha outro nome. Por favor verifique.")
+                                    .arg(caminho));
 
-    const QFileInfo info(caminho);
-    const QDir pasta = info.absoluteDir();
+    const QDir pasta = QFileInfo(caminho).absoluteDir();
     if (!pasta.exists())
         return Desfecho::Recusa(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! A pasta %1 não existe. Por favor verifique.")
                                     .arg(QDir::toNativeSeparators(pasta.path())));
-    QTemporaryFile temporario(pasta.filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-    if (!temporario.open())
-        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1: a pasta não aceita arquivos novos.").arg(caminho),
-                               temporario.errorString());
-    const QString erro = escreve(temporario);
-    if (!erro.isEmpty()) return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1.").arg(caminho), erro);
-    if (!temporario.flush() || ::fsync(temporario.handle()) != 0)
-        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1: o disco recusou o conteúdo.").arg(caminho),
-                               temporario.errorString());
-    if (::fchmod(temporario.handle(), modo) != 0)
-        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1.").arg(caminho),
-                               QString::fromLocal8Bit(std::strerror(errno)));
-    const QByteArray origem = QFile::encodeName(temporario.fileName());
-    if (std::rename(origem.constData(), alvo.constData()) != 0)
-        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1.").arg(caminho),
-                               QString::fromLocal8Bit(std::strerror(errno)));
-    temporario.setAutoRemove(false);
+    QByteArray conteudo;
+    QBuffer destino(&conteudo);
+    destino.open(QIODevice::WriteOnly);
+    if (const QString erro = escreve(destino); !erro.isEmpty())
+        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1.").arg(caminho), erro);
+    destino.close();
+    try {
+        GravaArquivoSaida(caminho, conteudo);
+    } catch (const std::exception& e) {
+        return Desfecho::Falha(QStringLiteral("Não foi possível gravar %1.").arg(caminho), QString::fromUtf8(e.what()));
+    }
     return {};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Writing a file the user named (a load sheet, a picture, a map file): a target that exists
-// and is not a regular file (a device, a folder, a link, a pipe) is refused; the content goes
-// to a temporary file beside it, which takes the target's name only once complete, with the
-// target's permissions (0600 for a new file). A failure leaves the target as it was.
+// and is not a regular file (a device, a folder, a pipe, a link to one of them or a broken
+// link) is refused; otherwise the module's output writer replaces it whole, following a link
+// to a regular file. A failure leaves the target as it was.
 #include "operacao.h"
 
 #include <QIODevice>

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -153,16 +154,17 @@ TEST_F(Desenho, MapaEmPngESvg) {
 TEST_F(Desenho, GravaSoNumArquivoComum) {
     QTemporaryDir pasta;
     const auto escreve = [](QIODevice& d) { return d.write("novo") == 4 ? QString() : d.errorString(); };
-    // a folder, a link and a pipe are not replaced
+    // a folder, a pipe, a link to a pipe and a broken link are not replaced
     ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("pasta")));
     const QString alvo = pasta.filePath(QStringLiteral("alvo.txt"));
     QFile velho(alvo);
     ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
     velho.write("velho");
     velho.close();
-    ASSERT_TRUE(QFile::link(alvo, pasta.filePath(QStringLiteral("link"))));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pasta.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
-    for (const char* nome : {"pasta", "link", "fifo"}) {
+    ASSERT_TRUE(QFile::link(pasta.filePath(QStringLiteral("fifo")), pasta.filePath(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(pasta.filePath(QStringLiteral("nada")), pasta.filePath(QStringLiteral("quebrado"))));
+    for (const char* nome : {"pasta", "link", "fifo", "quebrado"}) {
         const Desfecho d = GravaArquivo(pasta.filePath(QString::fromLatin1(nome)), escreve);
         EXPECT_EQ(d.classe, Classe::Recusado) << nome;
         EXPECT_TRUE(d.mensagem.contains(QStringLiteral("não é um arquivo comum"))) << d.mensagem.toStdString();
@@ -179,7 +181,16 @@ TEST_F(Desenho, GravaSoNumArquivoComum) {
     ASSERT_TRUE(novo.open(QIODevice::ReadOnly));
     EXPECT_EQ(novo.readAll(), QByteArray("novo"));
     EXPECT_EQ(QFile::permissions(alvo) & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup);
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);  // alvo, link, fifo
+    novo.close();
+    // a link to a regular file: the file it names is replaced, the link stays
+    const QString atalho = pasta.filePath(QStringLiteral("atalho"));
+    ASSERT_TRUE(QFile::link(alvo, atalho));
+    EXPECT_TRUE(GravaArquivo(atalho, [](QIODevice& d) { return d.write("via atalho") == 10 ? QString() : d.errorString(); }).ok());
+    EXPECT_TRUE(QFileInfo(atalho).isSymLink());
+    ASSERT_TRUE(novo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(novo.readAll(), QByteArray("via atalho"));
+    // alvo, link, fifo, quebrado, atalho: no temporary left behind
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
 }
 
 } // namespace
