@@ -11,6 +11,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
 fi
 bash scripts/deps.sh
+# no include above its own floor (docs/arquitetura.md), before anything is built
+bash scripts/camadas.sh
 if [ $saneado = 1 ]; then
   pasta=build-asan
   if [ ! -f $pasta/build.ninja ]; then

@@ -3,7 +3,7 @@
 #include "localizar.h"
 
 #include "common/grid/grid.h"
-#include "monitoring/integracao_monitoramento_viagens.h"
+#include "monitoring/entradas_monitoramento.h"
 #include "monitoring/log_integracao.h"
 #include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
@@ -274,9 +274,9 @@ int registraId(Context& ctx) {
             throw UsageError("a confirmação de carregamento do Pathfind não tem id: registra-id --chamada " +
                              std::to_string(chamada) + " sem --id");
     }
-    monitoring::TF_IntegracaoMonitoramentoViagens janela(ctx.conn, ctx.ui);
-    janela.vCodigoEmpresa = empresa;
-    return janela.RegistraIdChamada(chamada, id.value_or(QString())) ? kSaidaSucesso : kSaidaFalha;
+    return monitoring::RegistraIdChamada({ctx.conn, empresa, &ctx.ui, nullptr}, chamada, id.value_or(QString()))
+               ? kSaidaSucesso
+               : kSaidaFalha;
 }
 
 } // namespace
@@ -301,35 +301,26 @@ int monitoramento(Context& ctx) {
     if (!rota && retorno) throw UsageError("--retorno só se aplica a cancela-rota");
     if (!envia && !reenviar.empty()) throw UsageError("--reenviar só se aplica a envia");
 
-    monitoring::TF_IntegracaoMonitoramentoViagens janela(ctx.conn, ctx.ui);
-    janela.vCodigoEmpresa = requireEmpresa(ctx);
-    if (rota)
-        janela.vidRetornoRoteirizador = static_cast<double>(numeroPositivo(*retorno, "retorno"));
-    else
-        janela.vSequencialRomaneio = static_cast<double>(numeroPositivo(*romaneio, "romaneio"));
-    if (envia) {
-        const auto n = static_cast<long long>(janela.vSequencialRomaneio);
-        confereReenvios(ctx, reenviar, janela.vCodigoEmpresa, n, std::nullopt);
-        janela.vReenviarChamadas = reenviar;
+    const int empresa = requireEmpresa(ctx);
+    const operacao::Contexto contexto{ctx.conn, empresa, &ctx.ui, nullptr};
+    if (rota) {
+        const auto r = monitoring::CancelaRotaRavex(contexto, numeroPositivo(*retorno, "retorno"));
+        return r.houveErro ? kSaidaFalha : kSaidaSucesso;
     }
-    janela.FormShow();
-    if (envia) {
-        janela.btn_EnviaClick();
-        explicaChamadaParada(ctx, janela.ChamadaParada(), janela.vCodigoEmpresa,
-                             "monitoramento envia --romaneio " + std::to_string(static_cast<long long>(janela.vSequencialRomaneio)));
-    } else if (operacao == QLatin1String("resolve")) {
-        janela.btnCorrigeClick();
-    } else if (operacao == QLatin1String("cancela")) {
-        const size_t antes = janela.memoRetorno().size();
-        janela.btnCancelaClick();
-        if (janela.memoRetorno().size() == antes) {
-            std::cerr << "Cancelamento não confirmado: nada foi feito\n";
-            return kSaidaFalha;
-        }
-    } else {
-        janela.btnCancelaRotaClick();
+    const long long n = numeroPositivo(*romaneio, "romaneio");
+    if (envia) confereReenvios(ctx, reenviar, empresa, n, std::nullopt);
+    using monitoring::OperacaoRomaneio;
+    const OperacaoRomaneio qual = envia                                   ? OperacaoRomaneio::Envia
+                                  : operacao == QLatin1String("resolve") ? OperacaoRomaneio::Resolve
+                                                                          : OperacaoRomaneio::Cancela;
+    const auto r = monitoring::OperaRomaneio(contexto, qual, n, reenviar);
+    if (envia)
+        explicaChamadaParada(ctx, r.chamadaParada, empresa, "monitoramento envia --romaneio " + std::to_string(n));
+    if (qual == OperacaoRomaneio::Cancela && r.linhasDaOperacao == 0) {
+        std::cerr << "Cancelamento não confirmado: nada foi feito\n";
+        return kSaidaFalha;
     }
-    return janela.HouveErro() ? kSaidaFalha : kSaidaSucesso;
+    return r.houveErro ? kSaidaFalha : kSaidaSucesso;
 }
 
 Command comandoMonitoramento() {

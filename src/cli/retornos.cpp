@@ -3,13 +3,15 @@
 #include "localizar.h"
 
 #include "common/grid/display_format.h"
+#include "common/u_zepra.h"
+#include "monitoring/entradas_monitoramento.h"
 #include "returns/importacao_rotas.h"
 #include "returns/leitura_texto.h"
+#include "returns/operacoes_retorno.h"
 #include "returns/visilog/configuracao_visilog.h"
 #include "returns/visilog/importacao_visilog_rotas.h"
 #include "returns/visilog/processa_retorno_visilog.h"
 #include "romaneios/carga_romaneio.h"
-#include "routing/handoff_ravex.h"
 #include "routing/integracao_pedidos_roteirizacao.h"
 
 #include <iostream>
@@ -188,8 +190,9 @@ std::optional<QString> LeListaDeRotas(ConsoleInteraction& ui, const QString& cam
 }
 
 /// Layout 2: the routes of the period from the Visilog service, or a kept route list.
-int ImportaVisilog(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, const std::optional<QString>& json,
-                   const std::optional<QString>& salvarJson, bool verificar, bool csv) {
+int ImportaVisilog(Context& ctx, const returns::visilog::PedidoRetornoVisilog& pedido,
+                   const std::optional<QString>& json, const std::optional<QString>& salvarJson, bool verificar,
+                   bool csv) {
     namespace vl = returns::visilog;
     vl::OpcoesRetornoVisilog opcoes;
     if (json) {
@@ -206,10 +209,10 @@ int ImportaVisilog(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, const
     int saida = kSaidaErro;
     opcoes.depoisDeImportar = [&](vl::TF_ImportacaoVisilogRotas& i) {
         saida = SaidaDaImportacao(i, verificar, csv, true);
-        if (i.Resultado().gravado && !verificar) AvisaCapacidade(ctx.conn, *janela.estado.cmbEmpresa, i.Resultado().idRetorno);
+        if (i.Resultado().gravado && !verificar) AvisaCapacidade(ctx.conn, pedido.empresa, i.Resultado().idRetorno);
     };
     try {
-        if (vl::ProcessaRetornoVisilog(janela, opcoes).semRotas) return kSaidaFalha;
+        if (vl::ProcessaRetornoVisilog(ctx.conn, ctx.ui, pedido, opcoes).semRotas) return kSaidaFalha;
     } catch (const vl::ErroVisilog& e) {
         std::cerr << "Erro: " << terminalMessage(QString::fromUtf8(e.what())) << '\n';
         return kSaidaErro;
@@ -219,12 +222,11 @@ int ImportaVisilog(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, const
 
 /// Layout 4: the routes after the last retrieval, through the trip-monitoring window (its
 /// lines on stderr); then each new return with its manifest and orders in loading order.
-int ImportaRavex(Context& ctx, TF_IntegracaoPedidosRoteirizacao& janela, bool csv) {
-    const int empresa = *janela.estado.cmbEmpresa;
+int ImportaRavex(Context& ctx, int empresa, bool csv) {
     const long long antes =
         ctx.conn.queryValue("SELECT COALESCE(MAX(ID_RETORNO_ROTEIRIZADOR), 0) FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR")
             .toLongLong();
-    const routing::ResultadoHandoff h = routing::ProcessaRetornoRavex(janela);
+    const monitoring::ResultadoMonitoramento h = monitoring::BuscaRotasRavex({ctx.conn, empresa, &ctx.ui, nullptr});
     const auto linhas = ctx.conn.query(
         "SELECT R.ID_RETORNO_ROTEIRIZADOR, RO.SEQUENCIAL_ROMANEIO, RRP.PLACA, COALESCE(RO.CODIGO_VEICULO, 0),"
         "       COALESCE(RO.KM_FINAL, 0), RRP.SEQUENCIAL_PEDIDO, RRP.ORDEM_CARREGAMENTO"
@@ -276,24 +278,25 @@ int importarRetorno(Context& ctx) {
         throw UsageError("--salvar-json guarda a resposta do serviço; com --json o serviço não é chamado");
     if (ctx.de && ctx.ate && *ctx.de > *ctx.ate) throw UsageError("--de é posterior a --ate");
 
-    auto janela = Janela(ctx);
-    const int empresa = *janela->estado.cmbEmpresa;
-    const int layout = janela->Layout();
-    const QVariant tipo = janela->Parametro(QStringLiteral("ID_TIPO_DESPESA_PEDAGIO"));
+    const int empresa = requireEmpresa(ctx);
+    const retornos::ParametrosRetorno parametros = retornos::LeParametrosRetorno(ctx.conn, empresa);
+    const int layout = parametros.layout;
 
     if (layout == routing::LayoutVisilog) {
         if (arquivo) throw UsageError("o layout 2 (Visilog) busca as rotas no serviço: use --json F para uma lista guardada, não --arquivo");
         if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
-        if (ctx.de) janela->estado.edtDataInicial = *ctx.de;
-        if (ctx.ate) janela->estado.edtDataFinal = *ctx.ate;
-        return ImportaVisilog(ctx, *janela, json, salvarJson, verificar, csv);
+        // the routing window's period unless one is given
+        const QDate hoje = DataHoraServidor(ctx.conn).date();
+        const returns::visilog::PedidoRetornoVisilog pedido{empresa, parametros.usuarioVisilog, parametros.senhaVisilog,
+                                                            ctx.de.value_or(hoje.addDays(-30)), ctx.ate.value_or(hoje)};
+        return ImportaVisilog(ctx, pedido, json, salvarJson, verificar, csv);
     }
     if (layout == routing::LayoutRavex) {
         if (arquivo || json || salvarJson)
             throw UsageError("o layout 4 (Ravex 2.0) busca as rotas no Ravex: sem --arquivo, --json ou --salvar-json");
         if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
         if (verificar) throw UsageError("--verificar não vale para o layout 4: cada rota do Ravex é gravada ao chegar");
-        return ImportaRavex(ctx, *janela, csv);
+        return ImportaRavex(ctx, empresa, csv);
     }
     if (layout != routing::LayoutPathfind && layout != routing::LayoutRoadnet)
         throw Refusal(QStringLiteral("A empresa %1 não importa arquivos de retorno (layout %2).")
@@ -303,32 +306,18 @@ int importarRetorno(Context& ctx) {
     if (json || salvarJson) throw UsageError("--json e --salvar-json são do layout 2 (Visilog)");
     if (!arquivo) throw UsageError("importar-retorno precisa de --arquivo F");
 
-    std::unique_ptr<retornos::TImportacaoRotas> importacao;
-    if (layout == routing::LayoutPathfind) {
-        auto pathfind = std::make_unique<retornos::TF_ImportacaoPathFindRotas>(ctx.conn, ctx.ui);
-        pathfind->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
-        pathfind->SomenteVerificar = verificar;
-        pathfind->DetalhaRomaneios = true;
-        const bool monitoramento =
-            forcaMonitoramento ||
-            (janela->Parametro(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).toInt() == 1 &&
-             janela->Parametro(QStringLiteral("LAYOUT_INTEGRACAO")).toString() == QLatin1String("P"));
-        if (monitoramento)
-            pathfind->processaRetorno14_6(*arquivo, empresa);
-        else
-            pathfind->processaRetorno(*arquivo, empresa);
-        importacao = std::move(pathfind);
-    } else {
-        if (forcaMonitoramento) throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
-        auto roadnet = std::make_unique<retornos::TF_ImportacaoRoadnetRotas>(ctx.conn, ctx.ui);
-        roadnet->idTipoDespesaPedagio = tipo.isNull() ? QVariant(0) : tipo;
-        roadnet->SomenteVerificar = verificar;
-        roadnet->DetalhaRomaneios = true;
-        roadnet->processaRetorno(*arquivo, empresa);
-        importacao = std::move(roadnet);
-    }
-    const int saida = SaidaDaImportacao(*importacao, verificar, csv);
-    if (importacao->Resultado().gravado && !verificar) AvisaCapacidade(ctx.conn, empresa, importacao->Resultado().idRetorno);
+    if (layout == routing::LayoutRoadnet && forcaMonitoramento)
+        throw UsageError("--monitoramento só vale para o layout Pathfind (3)");
+    retornos::OpcoesArquivoRetorno opcoes;
+    opcoes.roadnet = layout == routing::LayoutRoadnet;
+    opcoes.monitoramento = forcaMonitoramento || parametros.monitoramento;
+    opcoes.idTipoDespesaPedagio = parametros.idTipoDespesaPedagio;
+    opcoes.somenteVerificar = verificar;
+    opcoes.detalhaRomaneios = true;
+    const auto r = retornos::ImportaArquivoRetorno({ctx.conn, empresa, &ctx.ui, nullptr}, *arquivo, opcoes);
+    const int saida = SaidaDaImportacao(*r.importacao, verificar, csv);
+    if (r.importacao->Resultado().gravado && !verificar)
+        AvisaCapacidade(ctx.conn, empresa, r.importacao->Resultado().idRetorno);
     return saida;
 }
 
@@ -392,24 +381,20 @@ int desfazerRetorno(Context& ctx) {
     const long long id = texto->toLongLong(&ok);
     if (!ok || id <= 0) throw UsageError("retorno inválido: " + terminalText(*texto));
 
-    auto janela = Janela(ctx);
-    const int empresa = *janela->estado.cmbEmpresa;
+    const int empresa = requireEmpresa(ctx);
     const auto q = ctx.conn.query("SELECT R.DATA_IMPORTACAO FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R "
                                   "WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID AND R.CODIGO_EMPRESA = :EMPRESA",
                                   {{"ID", id}, {"EMPRESA", empresa}});
     if (q.rows.empty())
         throw Refusal(QStringLiteral("O retorno %1 não existe na empresa %2.").arg(id).arg(empresa).toStdString());
 
-    // the returns page of the day of the import, focused on the return
-    const QDate dia = q.rows[0][0].toDateTime().date();
-    auto& e = janela->estado;
-    e.pgPrincipal = PaginaPrincipal::Pedidos;
-    e.pgPedidos = PaginaPedidos::Roteirizados;
-    e.edtDataInicial = e.edtDataFinal = dia;
-    if (!janela->B_LocalizarClick()) return kSaidaFalha;
-    if (!janela->qryRetorno.locate(QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), id))
-        throw Refusal(QStringLiteral("O retorno %1 não está na lista de retornos.").arg(id).toStdString());
-    janela->btnExcluirRotaClick();
+    // told as the window's "Excluir Rota" tells it
+    if (ctx.ui.confirm(retornos::MsgPerguntaDesfazer)) {
+        const bool ravex = retornos::LeParametrosRetorno(ctx.conn, empresa).layout == routing::LayoutRavex;
+        const auto d = retornos::DesfazRetorno({ctx.conn, empresa, &ctx.ui, nullptr}, id, ravex);
+        if (ravex) ctx.ui.message(MessageKind::Information, d.mensagem);
+        ctx.ui.message(MessageKind::Information, d.ok() ? retornos::MsgDesfazerConcluido : retornos::MsgRotaNaoDesfeita);
+    }
 
     const auto depois = ctx.conn.query("SELECT R.INCONSISTENCIAS FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R "
                                        "WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID", {{"ID", id}});
@@ -464,7 +449,6 @@ int cargaInicial(Context& ctx) {
         throw UsageError("carga desconhecida: " + terminalText(tipo) + " (produtos, veiculos ou clientes)");
     }
 
-    routing::RegistraHandoffsRavex();  // layout 4 sends the vehicles to Ravex
     auto janela = Janela(ctx);
     auto& e = janela->estado;
     e.pgPrincipal = PaginaPrincipal::CargaInicial;

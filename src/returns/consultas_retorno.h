@@ -13,6 +13,22 @@ SELECT R.ID_RETORNO_ROTEIRIZADOR, R.DATA_IMPORTACAO
  LIMIT 1
 )SQL";
 
+/// Every parameter of the company, as the routing window reads them.
+inline constexpr char ParametrosEmpresa[] = R"SQL(
+SELECT P.*
+  FROM ZEPRA_VEN.PARAMETROS P
+ WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+)SQL";
+
+/// The existing return's reason for not being undone (no row: it was undone).
+inline constexpr char InconsistenciasRetorno[] =
+    "SELECT R.INCONSISTENCIAS FROM ZEPRA_VEN.RETORNO_ROTEIRIZADOR R WHERE R.ID_RETORNO_ROTEIRIZADOR = :ID";
+
+/// Undo of the manifests of a route return (`qryDesfazerRoteirizador`).
+inline constexpr char DesfazerRoteirizador[] =
+    "SELECT ZEPRA_VEN_PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS("
+    "P_ID_RETORNO_ROTEIRIZADOR => :P_ID_RETORNO_ROTEIRIZADOR)";
+
 inline constexpr char Parametros[] = R"SQL(
 SELECT P.FRETE_PADRAO, P.ATUALIZAR_COORDENADAS_CLIENTE, P.ID_CATEGORIA_VIAGEM
   FROM ZEPRA_VEN.PARAMETROS P

@@ -2,6 +2,8 @@
 // of the company's routing system.
 #include "integracao_pedidos_roteirizacao.h"
 
+#include "handoff_ravex.h"
+
 #include "common/trava_empresa.h"
 #include "common/u_zepra.h"
 #include "routing/remittance/arquivo_remessa.h"
@@ -23,8 +25,6 @@ const QString TF_IntegracaoPedidosRoteirizacao::MsgSemRegistroCarga = QStringLit
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um registro. Por favor verifique.");
 const QString TF_IntegracaoPedidosRoteirizacao::MsgSemVeiculoCarga = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um veículo. Por favor verifique.");
-const QString TF_IntegracaoPedidosRoteirizacao::MsgCargaVeiculosRavexIndisponivel = QStringLiteral(
-    "O envio dos veículos ao Ravex 2.0 ainda não está disponível nesta versão do módulo.");
 
 namespace {
 
@@ -139,12 +139,10 @@ ResultadoCarga TF_IntegracaoPedidosRoteirizacao::btnCargaVeiculosClick() {
     }
     if (Layout() == LayoutRavex) {
         OcultaProgresso();
-        if (!CargaVeiculosRavex) {
-            // a build without the trip-monitoring hand-offs
-            ui_.message(MessageKind::Information, MsgCargaVeiculosRavexIndisponivel);
-            return {};
-        }
-        ResultadoCarga r = CargaVeiculosRavex(*this);
+        // the lines the trip-monitoring window wrote decide the result
+        const ResultadoHandoff h = EnviaVeiculosRavex(*this);
+        ResultadoCarga r;
+        r.situacao = h.houveErro ? ResultadoCarga::Situacao::Falhou : ResultadoCarga::Situacao::Enviada;
         r.registros = veiculos;
         return r;
     }

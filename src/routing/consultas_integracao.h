@@ -271,11 +271,6 @@ SELECT R.CODIGO_EMPRESA, R.ID_RETORNO_ROTEIRIZADOR, R.DATA_IMPORTACAO,
  ORDER BY R.ID_RETORNO_ROTEIRIZADOR
 )SQL";
 
-/// Undo of the manifests of a route return (`qryDesfazerRoteirizador`).
-inline constexpr char qryDesfazerRoteirizador[] =
-    "SELECT ZEPRA_VEN_PKG_ROMANEIO.DESFAZER_ROTEIRIZADOS("
-    "P_ID_RETORNO_ROTEIRIZADOR => :P_ID_RETORNO_ROTEIRIZADOR)";
-
 // ---- routed orders details --------------------------------------------------------------------
 
 /// The manifests now holding the return's orders, each once, with vehicle, model and owner.

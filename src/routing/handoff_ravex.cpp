@@ -3,24 +3,24 @@
 namespace zepra::routing {
 namespace {
 
-using monitoring::TF_IntegracaoMonitoramentoViagens;
-
 const QString kSemPedido = QStringLiteral(
     "OPERAÇÃO NÃO PERMITIDA! É necessário selecionar ao menos um pedido. Por favor verifique.");
 
-// The opening sequence: the window for the routing window's company, panels hidden, shown,
-// the action run, shown again modally; released on every path.
-template <class Prepara, class Acao>
-ResultadoHandoff Abre(TF_IntegracaoPedidosRoteirizacao& janela, Prepara prepara, Acao acao) {
+operacao::Contexto ContextoDa(const TF_IntegracaoPedidosRoteirizacao& janela) {
+    return {janela.Conexao(), janela.estado.cmbEmpresa.value_or(0), &janela.Interacao(), nullptr};
+}
+
+// The action, then `depois` on every path (the lists follow what the platform changed).
+template <class Acao, class Depois>
+ResultadoHandoff DepoisSempre(Acao acao, Depois depois) {
     ResultadoHandoff r;
-    TF_IntegracaoMonitoramentoViagens monitor(janela.Conexao(), janela.Interacao());
-    monitor.vCodigoEmpresa = janela.estado.cmbEmpresa.value_or(0);
-    prepara(monitor);
-    monitor.ExecutaComoProgresso([&] { acao(monitor); });
-    r.executado = true;
-    r.houveErro = monitor.HouveErro();
-    r.linhas = monitor.memoRetorno();
-    r.chamadaParada = monitor.ChamadaParada();
+    try {
+        r = acao();
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
     return r;
 }
 
@@ -33,75 +33,40 @@ ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela, cons
         return {};
     }
     const qlonglong pedido = pedidos.field(QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong();
-    ResultadoHandoff r;
-    try {
-        r = Abre(
-            janela,
-            [pedido, &reenviar](TF_IntegracaoMonitoramentoViagens& m) {
-                m.vSequencialPedido = static_cast<double>(pedido);
-                m.vReenviarChamadas = reenviar;
-            },
-            [](TF_IntegracaoMonitoramentoViagens& m) { m.btnEnviaPedidosClick(); });
-    } catch (...) {
-        janela.B_LocalizarClick();
-        throw;
-    }
-    janela.B_LocalizarClick();
-    return r;
+    return DepoisSempre([&] { return monitoring::EnviaPedidoRavex(ContextoDa(janela), pedido, reenviar); },
+                   [&] { janela.B_LocalizarClick(); });
 }
 
 ResultadoHandoff ProcessaRetornoRavex(TF_IntegracaoPedidosRoteirizacao& janela) {
-    ResultadoHandoff r;
-    try {
-        r = Abre(
-            janela, [](TF_IntegracaoMonitoramentoViagens&) {},
-            [](TF_IntegracaoMonitoramentoViagens& m) { m.btnProcessaRetornoClick(); });
-    } catch (...) {
-        janela.B_LocalizarClick();
-        throw;
-    }
-    janela.B_LocalizarClick();
-    return r;
+    return DepoisSempre([&] { return monitoring::BuscaRotasRavex(ContextoDa(janela)); },
+                   [&] { janela.B_LocalizarClick(); });
 }
 
 ResultadoHandoff EnviaVeiculosRavex(TF_IntegracaoPedidosRoteirizacao& janela) {
     db::Dataset& veiculos = janela.qryVeiculos;
-    ResultadoHandoff r;
-    auto releLista = [&] {
-        if (veiculos.isOpen()) {
-            veiculos.open(janela.Conexao());
-            janela.pgCargaInicialChange();  // the grid follows the list read again
+    // the ticked rows, in list order
+    std::vector<int> codigos;
+    std::vector<size_t> linhas;
+    const int selecionado = veiculos.columnIndex(QStringLiteral("SELECIONADO"));
+    const int codigo = veiculos.columnIndex(QStringLiteral("CODIGO"));
+    if (selecionado >= 0 && codigo >= 0)
+        for (size_t linha = 0; linha < veiculos.rowCount(); ++linha) {
+            if (veiculos.value(linha, selecionado).toInt() != 1) continue;
+            codigos.push_back(veiculos.value(linha, codigo).toInt());
+            linhas.push_back(linha);
         }
-    };
-    try {
-        r = Abre(
-            janela, [](TF_IntegracaoMonitoramentoViagens&) {},
-            [&veiculos](TF_IntegracaoMonitoramentoViagens& m) {
-                const int selecionado = veiculos.columnIndex(QStringLiteral("SELECIONADO"));
-                const int codigo = veiculos.columnIndex(QStringLiteral("CODIGO"));
-                if (selecionado < 0 || codigo < 0) return;
-                for (size_t linha = 0; linha < veiculos.rowCount(); ++linha) {
-                    if (veiculos.value(linha, selecionado).toInt() != 1) continue;
-                    veiculos.setCurrentRow(static_cast<long>(linha));
-                    m.vCodigoEquipamento = veiculos.value(linha, codigo).toInt();
-                    m.btnEnviaCargaClick();
-                }
+    return DepoisSempre(
+        [&] {
+            return monitoring::EnviaVeiculosRavex(ContextoDa(janela), codigos, [&](size_t i) {
+                veiculos.setCurrentRow(static_cast<long>(linhas[i]));
             });
-    } catch (...) {
-        releLista();
-        throw;
-    }
-    releLista();
-    return r;
-}
-
-void RegistraHandoffsRavex() {
-    TF_IntegracaoPedidosRoteirizacao::CargaVeiculosRavex = [](TF_IntegracaoPedidosRoteirizacao& janela) {
-        const ResultadoHandoff h = EnviaVeiculosRavex(janela);
-        ResultadoCarga r;
-        r.situacao = h.houveErro ? ResultadoCarga::Situacao::Falhou : ResultadoCarga::Situacao::Enviada;
-        return r;
-    };
+        },
+        [&] {
+            if (veiculos.isOpen()) {
+                veiculos.open(janela.Conexao());
+                janela.pgCargaInicialChange();  // the grid follows the list read again
+            }
+        });
 }
 
 } // namespace zepra::routing

@@ -2,26 +2,18 @@
 // The Ravex 2.0 hand-offs of the routing window (routing layout 4): "Enviar" sends the
 // focused pending order, "&Processar Retorno" fetches the planned routes, and the vehicle
 // initial load sends the ticked vehicles, each through the trip-monitoring window, which
-// talks to the platform, shows its progress lines and logs every call. The order and the
-// vehicles are handed to that window explicitly; nothing comes back but its lines.
+// talks to the platform, shows its progress lines and logs every call (monitoring's entries in
+// entradas_monitoramento.h). Here the routing window's state is gathered and its lists searched again.
 #include "integracao_pedidos_roteirizacao.h"
 
-#include "monitoring/integracao_monitoramento_viagens.h"
+#include "monitoring/entradas_monitoramento.h"
 
-#include <optional>
 #include <set>
-#include <vector>
 
 namespace zepra::routing {
 
 /// What the trip-monitoring window wrote while it ran (for the command line).
-struct ResultadoHandoff {
-    bool executado = false;  ///< the window was opened (not refused before)
-    bool houveErro = false;  ///< a red line was written
-    std::vector<monitoring::LinhaProgresso> linhas;
-    /// The platform call left without an answer that stopped the window, if any.
-    std::optional<monitoring::EnvioMonitoramento> chamadaParada;
-};
+using ResultadoHandoff = monitoring::ResultadoMonitoramento;
 
 /// "Enviar" under layout 4: the current order of the pending list, whatever page is active
 /// and whatever is ticked; then the lists are searched again. Refused (message) when the
@@ -37,10 +29,5 @@ ResultadoHandoff ProcessaRetornoRavex(TF_IntegracaoPedidosRoteirizacao& janela);
 /// list order, in one window; then the vehicle list is read again (ticks cleared, Ravex ids
 /// shown).
 ResultadoHandoff EnviaVeiculosRavex(TF_IntegracaoPedidosRoteirizacao& janela);
-
-/// Hands the vehicle initial load of layout 4 (btnCargaVeiculosClick) to EnviaVeiculosRavex.
-/// Called by whoever opens the routing window (its Qt window, the command line); repeating
-/// it changes nothing.
-void RegistraHandoffsRavex();
 
 } // namespace zepra::routing

@@ -3,9 +3,9 @@
 #include "arquivo_temporario.h"
 #include "consultas_integracao.h"
 
-#include "common/db/transaction.h"
 #include "common/grid/excel_export.h"
 #include "common/u_zepra.h"
+#include "returns/operacoes_retorno.h"
 #include "routing/remittance/consultas_remessa.h"
 
 #include <QDir>
@@ -20,14 +20,10 @@ const QString TF_IntegracaoPedidosRoteirizacao::CaptionPadrao =
     QStringLiteral("Integração Roteirização");
 const QString TF_IntegracaoPedidosRoteirizacao::MsgSemInconsistentes =
     QStringLiteral("ATENÇÃO! Não existem dados inconsistentes visíveis para a impressão");
-const QString TF_IntegracaoPedidosRoteirizacao::MsgPerguntaDesfazer =
-    QStringLiteral("Deseja desfazer a rota importada pelo sistema?");
-const QString TF_IntegracaoPedidosRoteirizacao::MsgDesfazerRavex =
-    QStringLiteral("Processo desfazer rota Ravex não permitido.");
-const QString TF_IntegracaoPedidosRoteirizacao::MsgRotaNaoDesfeita =
-    QStringLiteral("A rota não pode ser desfeita, verifique o motivo no campo inconsistências.");
-const QString TF_IntegracaoPedidosRoteirizacao::MsgDesfazerConcluido =
-    QStringLiteral("Processo desfazer rota concluído.");
+const QString TF_IntegracaoPedidosRoteirizacao::MsgPerguntaDesfazer = retornos::MsgPerguntaDesfazer;
+const QString TF_IntegracaoPedidosRoteirizacao::MsgDesfazerRavex = retornos::MsgDesfazerRavex;
+const QString TF_IntegracaoPedidosRoteirizacao::MsgRotaNaoDesfeita = retornos::MsgRotaNaoDesfeita;
+const QString TF_IntegracaoPedidosRoteirizacao::MsgDesfazerConcluido = retornos::MsgDesfazerConcluido;
 const QString TF_IntegracaoPedidosRoteirizacao::MsgSemEmpresa =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! Selecione a empresa. Por favor verifique.");
 const QString TF_IntegracaoPedidosRoteirizacao::MsgEmpresaSemPermissao = QStringLiteral(
@@ -609,23 +605,10 @@ void TF_IntegracaoPedidosRoteirizacao::btnExcluirRotaClick() {
         ui_.message(MessageKind::Information, encontrado ? MsgRotaNaoDesfeita : MsgDesfazerConcluido);
     };
     try {
-        if (Layout() == LayoutRavex) {
-            ui_.message(MessageKind::Information, MsgDesfazerRavex);
-        } else {
-            // the server keeps the return and writes the reason when it cannot undo; its
-            // own errors are not reported here, the list below tells the outcome
-            try {
-                const db::Params p{{"P_ID_RETORNO_ROTEIRIZADOR", id}};
-                if (conn_.inTransaction()) {
-                    db::Savepoint sp(conn_, "desfazer_roteirizados");
-                    conn_.execute(sql::qryDesfazerRoteirizador, p);
-                    sp.release();
-                } else {
-                    conn_.execute(sql::qryDesfazerRoteirizador, p);
-                }
-            } catch (const std::exception&) {
-            }
-        }
+        const bool ravex = Layout() == LayoutRavex;
+        const operacao::Desfecho d =
+            retornos::DesfazRetorno({conn_, estado.cmbEmpresa.value_or(0), &ui_, nullptr}, id, ravex);
+        if (ravex) ui_.message(MessageKind::Information, d.mensagem);
     } catch (...) {
         resultado();
         throw;

@@ -180,17 +180,13 @@ public:
     static const QString MsgPerguntaCargaVeiculos;
     static const QString MsgSemRegistroCarga;
     static const QString MsgSemVeiculoCarga;
-    static const QString MsgCargaVeiculosRavexIndisponivel;
     /// Products (families × groups ticked, mode 1) to the layout's product file, after the
     /// question; refused when nothing is ticked. One initial load per company at a time.
     ResultadoCarga btnCargaProdutosClick();
     /// Ticked vehicles to the vehicle file, after the question; under layout 4 each ticked
-    /// vehicle goes to Ravex through the trip-monitoring window (CargaVeiculosRavex).
+    /// vehicle goes to Ravex through the trip-monitoring window (EnviaVeiculosRavex of
+    /// handoff_ravex.h), and the lines it wrote decide the result (Enviada or Falhou).
     ResultadoCarga btnCargaVeiculosClick();
-    /// The Ravex branch of the vehicle load: set by the hand-off library (which this one
-    /// cannot link); the ticked rows of qryVeiculos are the vehicles, and the lines the
-    /// trip-monitoring window wrote decide the result (Enviada or Falhou).
-    static inline std::function<ResultadoCarga(TF_IntegracaoPedidosRoteirizacao&)> CargaVeiculosRavex;
     /// The client list's clients (of the period last searched) to the layout's client file,
     /// then the list searched again with the page's dates. No question, no ticks.
     ResultadoCarga SpeedButton2Click();
@@ -203,14 +199,12 @@ public:
     // ---- return import ----
     static const QString MsgConfirmaRetorno;
     static const QString MsgRetornoSemEmpresa;
-    static const QString MsgRetornoIndisponivel;  ///< "%1" = the layout's name
     /// "&Processar Retorno": after the question, by the company's layout, the file chosen by
     /// the user is imported (3 Pathfind, or its monitoring layout; 5 Roadnet) or the period's
     /// routes asked of the Visilog service (2), the import window shown when it lists
     /// inconsistencies, and the return list reopened; layout 4 hands over to the
     /// trip-monitoring window, which fetches the Ravex routes as manifests, and then the
-    /// lists are searched again; layout 1 or none ends silently. Defined with the imports
-    /// (returns/despacho/processa_retorno.cpp, in the zepra_returns_despacho library).
+    /// lists are searched again; layout 1 or none ends silently (processa_retorno.cpp).
     void B_ProcessarRetornoClick();
 
     // ---- company and pages ----

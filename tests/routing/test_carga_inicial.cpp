@@ -137,7 +137,6 @@ protected:
     }
     void SetUp() override {
         CargaInicial::SetUp();
-        routing::RegistraHandoffsRavex();
         conn.execute("UPDATE zepra_mat.integracao_api SET url = :url, token = NULL WHERE id_integracao_api = 3",
                      {{"url", QStringLiteral("http://127.0.0.1:%1").arg(ravex->porta())}});
         ravex->limpaScripts();
@@ -187,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(CargaInicial, VeiculosDoRavexNadaMarcadoNaoChamaNada) {
-    routing::RegistraHandoffsRavex();
     auto& j = Abre(4, PaginaCargaInicial::Veiculos);
     ui.confirmAnswers = {true};
     EXPECT_EQ(j.btnCargaVeiculosClick().situacao, ResultadoCarga::Situacao::Recusada);

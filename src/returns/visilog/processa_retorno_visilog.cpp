@@ -9,12 +9,11 @@
 
 namespace zepra::returns::visilog {
 
-ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRoteirizacao& janela,
+ResultadoRetornoVisilog ProcessaRetornoVisilog(const db::Connection& conn, UserInteraction& ui,
+                                               const PedidoRetornoVisilog& pedido,
                                                const OpcoesRetornoVisilog& opcoes) {
-    UserInteraction& ui = janela.Interacao();
-    const int empresa = janela.estado.cmbEmpresa.value_or(0);
     // the window is released on every path, an exception included
-    auto importacao = std::make_unique<TF_ImportacaoVisilogRotas>(janela.Conexao(), ui);
+    auto importacao = std::make_unique<TF_ImportacaoVisilogRotas>(conn, ui);
 
     QString lista;
     if (opcoes.rotas) {
@@ -27,11 +26,10 @@ ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRote
         cliente->TempoLimiteMs = config.tempoLimiteS * 1000;
         cliente->AoAguardar = [&ui] { ui.processEvents(); };
         auto servico = CriaServicoVisilog(false, config.EnderecoServico(), cliente, &config);
-        const PedidoRotasVisilog pedido{janela.Parametro(QStringLiteral("SENHA_WS_VISILOG")).toString(),
-                                        janela.Parametro(QStringLiteral("USUARIO_WS_VISILOG")).toString(),
-                                        janela.estado.edtDataInicial.toString(QStringLiteral("dd/MM/yyyy")),
-                                        janela.estado.edtDataFinal.toString(QStringLiteral("dd/MM/yyyy"))};
-        lista = BuscaRotasVisilog(*servico, config, pedido);
+        const PedidoRotasVisilog rotas{pedido.senha, pedido.usuario,
+                                       pedido.de.toString(QStringLiteral("dd/MM/yyyy")),
+                                       pedido.ate.toString(QStringLiteral("dd/MM/yyyy"))};
+        lista = BuscaRotasVisilog(*servico, config, rotas);
         if (!opcoes.salvarEm.isEmpty()) {
             try {
                 GravaArquivoSaida(opcoes.salvarEm, lista.toUtf8());
@@ -50,7 +48,7 @@ ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRote
         return r;
     }
     if (opcoes.antesDeImportar) opcoes.antesDeImportar(*importacao);
-    r.resultado = importacao->processaRetorno(lista, empresa);
+    r.resultado = importacao->processaRetorno(lista, pedido.empresa);
     r.pedidosAceitos = importacao->Resultado().pedidosAceitos;
     r.inconsistencias = importacao->Resultado().contador;
     if (r.resultado == 0) {

@@ -3,8 +3,10 @@
 // route list the user kept), the warning for a period without routes, the import, and the
 // import window shown when it lists inconsistencies. The return dispatcher, the command line
 // and the tests call it.
-#include "routing/integracao_pedidos_roteirizacao.h"
+#include "common/db/connection.h"
+#include "common/interaction.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -33,6 +35,16 @@ struct OpcoesRetornoVisilog {
     std::function<void(TF_ImportacaoVisilogRotas&)> depoisDeImportar;
 };
 
+/// What layout 2 asks of the service: the company's credentials (USUARIO_WS_VISILOG,
+/// SENHA_WS_VISILOG) and the period; and the company the routes are imported for.
+struct PedidoRetornoVisilog {
+    int empresa = 0;
+    QString usuario;
+    QString senha;
+    QDate de;
+    QDate ate;
+};
+
 struct ResultadoRetornoVisilog {
     bool semRotas = false;   ///< the list was exactly "[]": warned, nothing imported
     double resultado = 0;    ///< the importer result otherwise
@@ -40,10 +52,11 @@ struct ResultadoRetornoVisilog {
     int inconsistencias = 0;
 };
 
-/// Steps of layout 2 for the window's company, period and parameters (USUARIO_WS_VISILOG,
-/// SENHA_WS_VISILOG). A failure of the settings, of the service or of saving the answer
-/// throws (the caller's error window or exit code tells it); the import reports its own.
-ResultadoRetornoVisilog ProcessaRetornoVisilog(routing::TF_IntegracaoPedidosRoteirizacao& janela,
+/// Steps of layout 2 for the company, period and credentials asked. A failure of the settings,
+/// of the service or of saving the answer throws (the caller's error window or exit code
+/// tells it); the import reports its own.
+ResultadoRetornoVisilog ProcessaRetornoVisilog(const db::Connection& conn, UserInteraction& ui,
+                                               const PedidoRetornoVisilog& pedido,
                                                const OpcoesRetornoVisilog& opcoes = {});
 
 } // namespace zepra::returns::visilog

@@ -6,7 +6,6 @@
 #include "common/views/grid_widget.h"
 #include "f_roteirizados_detalhes.h"
 #include "returns/views/f_importacao_rotas.h"
-#include "routing/handoff_ravex.h"
 #include "routing/resumo_lista.h"
 #include "foco_grade.h"
 #include "romaneios/views/f_historico_pedido.h"
@@ -156,7 +155,6 @@ TF_IntegracaoPedidosRoteirizacao::TF_IntegracaoPedidosRoteirizacao(const db::Con
                                                                    QWidget* parent)
     : TF_Single_Form5(parent), interacao_(this), nucleo_(conexao, interacao_) {
     setObjectName(QStringLiteral("F_IntegracaoPedidosRoteirizacao"));
-    routing::RegistraHandoffsRavex();  // "Enviar" of the vehicles under layout 4
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     setWindowTitle(nucleo_.estado.Caption);
     resize(1280, 760);

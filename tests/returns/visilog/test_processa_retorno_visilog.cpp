@@ -10,7 +10,7 @@
 #include "returns/visilog/processa_retorno_visilog.h"
 
 #include "common/interaction.h"
-#include "routing/integracao_pedidos_roteirizacao.h"
+#include "routing/processa_retorno.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +68,7 @@ protected:
             ++janelasMostradas;
             linhasNaJanela = j.qryInconsistencias.rowCount();
         };
-        return ProcessaRetornoVisilog(*janela, o);
+        return ProcessaRetornoVisilog(janela->Conexao(), ui, routing::PedidoRetornoVisilogDa(*janela), o);
     }
     long long retornos() { return contagem("SELECT count(*) FROM zepra_ven.retorno_roteirizador"); }
 };

@@ -10,7 +10,7 @@
 #include "registry/views/f_consulta_cliente_sefaz_multi_selecao.h"
 #include "routing/geracao_remessa.h"
 #include "routing/views/f_integracao_pedidos_roteirizacao.h"
-#include "routing/views/registro_janela.h"
+#include "host/janelas/registro_janela.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -70,7 +70,7 @@ TEST_F(ModuloRoteirizacao, RegistradaQuandoOModuloCarrega) {
 TEST_F(ModuloRoteirizacao, RegistrarDeNovoSubstituiOutraJanela) {
     host::RegistraJanelaRoteirizacao({});
     EXPECT_FALSE(host::JanelaRoteirizacaoRegistrada());
-    routing::views::RegistraJanelaRoteirizacao();
+    host::janelas::RegistraJanelaRoteirizacao();
     EXPECT_TRUE(host::JanelaRoteirizacaoRegistrada());
 }
 

@@ -1,17 +1,17 @@
 #include "registro_janela.h"
 
-#include "f_integracao_pedidos_roteirizacao.h"
 #include "host/modulo.h"
+#include "routing/views/f_integracao_pedidos_roteirizacao.h"
 #include "registry/views/f_consulta_cliente_sefaz_multi_selecao.h"
 
 #include <memory>
 
-namespace zepra::routing::views {
+namespace zepra::host::janelas {
 
 void RegistraJanelaRoteirizacao() {
     host::RegistraJanelaRoteirizacao(
         [](host::TDataModule_Library& dm) -> std::unique_ptr<forms::TF_Single_Form5> {
-            return std::make_unique<TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
+            return std::make_unique<routing::views::TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
         });
     // the SEFAZ check of "&Gerar" shows its window over the module's routing window
     registry::views::RegistraJanelaConsultaSefaz(
@@ -25,4 +25,4 @@ namespace {
 
 } // namespace
 
-} // namespace zepra::routing::views
+} // namespace zepra::host::janelas
