@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace zepra;
@@ -35,11 +36,21 @@ protected:
     static void SetUpTestSuite() {
         test::garanteAplicacao();
         test::CarregaDemo();
+        if (arquivoDoModulo().isNull()) arquivoDoModulo() = TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias;
     }
 
     void SetUp() override {
         ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
         PQsetClientEncoding(pg, "UTF8");
+        // each test starts as a user who never opened the window
+        ASSERT_TRUE(preferencias.isValid());
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias = preferencias.filePath(QStringLiteral("roteirizacao.ini"));
+    }
+
+    /// What the module set when it was loaded.
+    static QString& arquivoDoModulo() {
+        static QString arquivo;
+        return arquivo;
     }
 
     void TearDown() override {
@@ -60,7 +71,13 @@ protected:
 
     PGconn* pg = PQconnectdb(test::conninfo().c_str());
     test::ExecutorGravador executor;
+    QTemporaryDir preferencias;
 };
+
+TEST_F(ModuloRoteirizacao, OModuloGuardaAsPreferenciasNaPastaDoUsuario) {
+    EXPECT_EQ(arquivoDoModulo(), TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao());
+    EXPECT_TRUE(arquivoDoModulo().endsWith(QStringLiteral("/roteirizacao.ini"))) << arquivoDoModulo().toStdString();
+}
 
 TEST_F(ModuloRoteirizacao, RegistradaQuandoOModuloCarrega) {
     // nothing in this program registers it: loading the module's code did
