@@ -165,9 +165,9 @@ public:
     /// Writes the user's own edits (company, dates, active pages) into the core's state.
     void LeControles();
 
-    /// Where the user's choices of this window are kept; empty keeps none. The module sets
-    /// ArquivoPreferenciasPadrao() when it loads.
-    static QString ArquivoPreferencias;
+    /// Where the user's choices of this window are kept, asked when it opens; unset keeps
+    /// none. The module sets ArquivoPreferenciasPadrao when it loads.
+    static std::function<QString()>& ArquivoPreferencias();
     /// An INI file in the user's configuration folder.
     static QString ArquivoPreferenciasPadrao();
     /// Brings back the user's last company, period length, order page, and each list's sort
@@ -195,6 +195,7 @@ private:
     unsigned long long versaoEmpresas_ = ~0ULL;
     std::map<zepra::views::GridWidget*, MarcaGrade> marcas_;
     QString usuarioPreferencias_;  // empty until the user's choices were read
+    QString arquivoPreferencias_;
     /// Saved sorts waiting for their list's first search (a closed list has no fields).
     std::map<zepra::views::GridWidget*, std::pair<QString, bool>> ordensPendentes_;
 

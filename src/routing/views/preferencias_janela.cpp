@@ -25,7 +25,11 @@ QString grupoUsuario(const QString& usuario) {
 
 } // namespace
 
-QString TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias;
+std::function<QString()>& TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() {
+    // set while the module loads: no order of static objects to depend on
+    static std::function<QString()> arquivo;
+    return arquivo;
+}
 
 QString TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
@@ -33,9 +37,10 @@ QString TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::RestauraPreferencias() {
-    if (ArquivoPreferencias.isEmpty()) return;
+    arquivoPreferencias_ = ArquivoPreferencias() ? ArquivoPreferencias()() : QString();
+    if (arquivoPreferencias_.isEmpty()) return;
     usuarioPreferencias_ = UsuarioBanco(nucleo_.Conexao());
-    QSettings ini(ArquivoPreferencias, QSettings::IniFormat);
+    QSettings ini(arquivoPreferencias_, QSettings::IniFormat);
     ini.beginGroup(grupoUsuario(usuarioPreferencias_));
 
     routing::EstadoJanela& e = nucleo_.estado;
@@ -77,8 +82,8 @@ void TF_IntegracaoPedidosRoteirizacao::RestauraPreferencias() {
 }
 
 void TF_IntegracaoPedidosRoteirizacao::GravaPreferencias() {
-    if (usuarioPreferencias_.isEmpty() || ArquivoPreferencias.isEmpty()) return;  // never shown: nothing chosen
-    QSettings ini(ArquivoPreferencias, QSettings::IniFormat);
+    if (usuarioPreferencias_.isEmpty() || arquivoPreferencias_.isEmpty()) return;  // never shown: nothing chosen
+    QSettings ini(arquivoPreferencias_, QSettings::IniFormat);
     ini.beginGroup(grupoUsuario(usuarioPreferencias_));
     const routing::EstadoJanela& e = nucleo_.estado;
     if (e.cmbEmpresa) ini.setValue(QStringLiteral("empresa"), *e.cmbEmpresa);

@@ -14,7 +14,7 @@ void RegistraJanelaRoteirizacao() {
             return std::make_unique<TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
         });
     // the window remembers its user's choices between openings
-    TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias = TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao();
+    TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = &TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao;
     // the SEFAZ check of "&Gerar" shows its window over the module's routing window
     registry::views::RegistraJanelaConsultaSefaz(
         [] { return static_cast<QWidget*>(host::F_IntegracaoPedidosRoteirizacao.data()); });

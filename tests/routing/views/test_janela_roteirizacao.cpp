@@ -1071,12 +1071,13 @@ protected:
     void SetUp() override {
         JanelaDemo::SetUp();
         ASSERT_TRUE(pasta.isValid());
-        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias = pasta.filePath(QStringLiteral("roteirizacao.ini"));
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = [this] { return arquivo(); };
     }
     void TearDown() override {
         JanelaDemo::TearDown();
-        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias.clear();
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = nullptr;
     }
+    QString arquivo() const { return pasta.filePath(QStringLiteral("roteirizacao.ini")); }
     QTemporaryDir pasta;
 };
 
@@ -1119,7 +1120,7 @@ TEST_F(PreferenciasTeste, EmpresaQueOUsuarioNaoVeMaisNaoVoltaOPeriodoSim) {
     j.B_Sair->click();
     test::Processa();
     janela.reset();
-    QSettings ini(TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias, QSettings::IniFormat);
+    QSettings ini(arquivo(), QSettings::IniFormat);
     ini.beginGroup(ini.childGroups().value(0));
     ini.setValue(QStringLiteral("empresa"), 99);  // no such company
     ini.sync();

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace zepra;
 using routing::views::TF_IntegracaoPedidosRoteirizacao;
 using JanelaConsultaSefaz = registry::views::TF_ConsultaClienteSefazMultiSelecao;
@@ -36,7 +38,7 @@ protected:
     static void SetUpTestSuite() {
         test::garanteAplicacao();
         test::CarregaDemo();
-        if (arquivoDoModulo().isNull()) arquivoDoModulo() = TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias;
+        if (!arquivoDoModulo()) arquivoDoModulo() = TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias();
     }
 
     void SetUp() override {
@@ -44,12 +46,14 @@ protected:
         PQsetClientEncoding(pg, "UTF8");
         // each test starts as a user who never opened the window
         ASSERT_TRUE(preferencias.isValid());
-        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias = preferencias.filePath(QStringLiteral("roteirizacao.ini"));
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = [arquivo = preferencias.filePath(QStringLiteral("roteirizacao.ini"))] {
+            return arquivo;
+        };
     }
 
     /// What the module set when it was loaded.
-    static QString& arquivoDoModulo() {
-        static QString arquivo;
+    static std::function<QString()>& arquivoDoModulo() {
+        static std::function<QString()> arquivo;
         return arquivo;
     }
 
@@ -75,8 +79,10 @@ protected:
 };
 
 TEST_F(ModuloRoteirizacao, OModuloGuardaAsPreferenciasNaPastaDoUsuario) {
-    EXPECT_EQ(arquivoDoModulo(), TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao());
-    EXPECT_TRUE(arquivoDoModulo().endsWith(QStringLiteral("/roteirizacao.ini"))) << arquivoDoModulo().toStdString();
+    ASSERT_TRUE(arquivoDoModulo());
+    // asked when the window opens, once the host's application names the folder
+    EXPECT_EQ(arquivoDoModulo()(), TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao());
+    EXPECT_TRUE(arquivoDoModulo()().endsWith(QStringLiteral("/zepra_teste/roteirizacao.ini"))) << arquivoDoModulo()().toStdString();
 }
 
 TEST_F(ModuloRoteirizacao, RegistradaQuandoOModuloCarrega) {
@@ -173,9 +179,10 @@ TEST_F(ModuloRoteirizacao, GerarNosPendentesMostraAConsultaSefaz) {
             progresso = consulta->barraProgressoConsulta->value();
             maximo = consulta->barraProgressoConsulta->maximum();
             views::GridTableModel* m = consulta->cxGridConsulta->model();
+            const int situacao = m->columnOf(QStringLiteral("SITUACAO"));
             for (int r = 0; r < m->rowCount(); ++r)
-                linhas.push_back({m->data(m->index(r, 0)).toString(), m->data(m->index(r, 2)).toString(),
-                                  m->data(m->index(r, 2), Qt::ForegroundRole).value<QColor>()});
+                linhas.push_back({m->data(m->index(r, 0)).toString(), m->data(m->index(r, situacao)).toString(),
+                                  m->data(m->index(r, situacao), Qt::ForegroundRole).value<QColor>()});
             test::salvaTela(*consulta, QStringLiteral("consulta_sefaz_gerar"));
             return QDialog::Accepted;
         }
