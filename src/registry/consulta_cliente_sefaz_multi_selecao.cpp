@@ -1,6 +1,8 @@
 #include "consulta_cliente_sefaz_multi_selecao.h"
 
+#include "common/db/error.h"
 #include "common/db/transaction.h"
+#include "common/mensagem_erro.h"
 
 #include <QDate>
 
@@ -64,12 +66,19 @@ TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(
         {QStringLiteral("SITUACAO"), 0, db::ValueKind::Text},
         {QStringLiteral("BLOQUEADO"), 0, db::ValueKind::Text},
         {QStringLiteral("COR"), 0, db::ValueKind::Text},
+        {QStringLiteral("NOME_CLIENTE"), 0, db::ValueKind::Text},
+        {QStringLiteral("DOCUMENTO"), 0, db::ValueKind::Text},
+        {QStringLiteral("MOTIVO"), 0, db::ValueKind::Text},
     });
     auto& d = cxGridConsultaView.definition();
-    d.addColumn(QStringLiteral("PEDIDO"), QStringLiteral("Pedido"), 80);
-    d.addColumn(QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), 260);
-    d.addColumn(QStringLiteral("SITUACAO"), QStringLiteral("Situação Sefaz"), 190);
+    // the client by name and tax number: code and salesman told the user nothing
+    d.addColumn(QStringLiteral("PEDIDO"), QStringLiteral("Pedido"), 55);
+    d.addColumn(QStringLiteral("NOME_CLIENTE"), QStringLiteral("Cliente"), 230);
+    d.addColumn(QStringLiteral("DOCUMENTO"), QStringLiteral("CNPJ/CPF"), 130);
+    d.addColumn(QStringLiteral("SITUACAO"), QStringLiteral("Situação Sefaz"), 200);
     d.addColumn(QStringLiteral("BLOQUEADO"), QStringLiteral("Bloqueado"), 70);
+    d.addColumn(QStringLiteral("MOTIVO"), QStringLiteral("Motivo"), 195);
+    d.addHiddenColumn(QStringLiteral("CLIENTE"));
     d.addHiddenColumn(QStringLiteral("COR"));
     // the colours of cxGridConsultaViewCustomDrawCell; any other COR keeps the black text
     d.addRowColorWhen(QStringLiteral("COR"), {QStringLiteral("Green")}, grid::Color::green());
@@ -145,12 +154,20 @@ void TF_ConsultaClienteSefazMultiSelecao::FormShow() {
     consultarDadosSefaz();
 }
 
-void TF_ConsultaClienteSefazMultiSelecao::AdicionaLinha(const QVariant& pedido, const QString& cliente,
+void TF_ConsultaClienteSefazMultiSelecao::AdicionaLinha(const QVariant& pedido, const ClienteLinha& cliente,
                                                         const QString& situacao,
-                                                        const QString& bloqueadoTexto,
-                                                        const QString& cor) {
-    memPedidos.appendRow({pedido.isNull() ? QVariant() : QVariant(pedido.toDouble()), cliente, situacao,
-                          bloqueadoTexto, cor});
+                                                        const QString& bloqueadoTexto, const QString& cor,
+                                                        const QString& motivo) {
+    memPedidos.appendRow({pedido.isNull() ? QVariant() : QVariant(pedido.toDouble()), cliente.cliente, situacao,
+                          bloqueadoTexto, cor, cliente.nome, cliente.documento,
+                          motivo.isEmpty() ? QVariant() : QVariant(motivo)});
+}
+
+QString TF_ConsultaClienteSefazMultiSelecao::MotivoErro(const std::exception& e) const {
+    const QString tecnico = QString::fromUtf8(e.what()).trimmed();
+    // the ERP's own message for a database error, not the server's text
+    if (dynamic_cast<const db::DbError*>(&e)) return MensagemErroTraduzida(conn_, tecnico);
+    return tecnico;
 }
 
 // Inside a caller's transaction a failed statement would abort everything after it; a
@@ -217,8 +234,11 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
         const QString tipoPessoa = texto(pedidos_.value(i, QStringLiteral("TIPO_PESSOA")));
         const double empresa = pedidos_.value(i, QStringLiteral("CODIGO_EMPRESA")).toDouble();
         const QVariant codigoCliente = pedidos_.value(i, QStringLiteral("CODIGO_CLIENTE"));
-        const QString cliente = TextoCliente(codigoCliente.toLongLong(),
-                                             texto(pedidos_.value(i, QStringLiteral("REPRESENTANTE"))));
+        const ClienteLinha cliente{
+            TextoCliente(codigoCliente.toLongLong(), texto(pedidos_.value(i, QStringLiteral("REPRESENTANTE")))),
+            QString::number(codigoCliente.toLongLong()) + QStringLiteral(" - ") +
+                texto(pedidos_.value(i, QStringLiteral("RAZAO_SOCIAL"))).trimmed(),
+            cgc.trimmed()};
 
         if (tipoPessoa != u"J") {
             AtualizaSituacaoPedido(pedido, QStringLiteral("H"));
@@ -254,7 +274,7 @@ void TF_ConsultaClienteSefazMultiSelecao::consultarDadosSefaz() {
             // in memory only: the generation that follows leaves the order out
             if (bloqueado) pedidos_.setValue(i, colSelecionado, grid::tickValue(pedidos_, colSelecionado, false));
         } catch (const std::exception& e) {
-            AdicionaLinha(pedido, cliente, SituacaoErro, QStringLiteral("NÃO"), QStringLiteral("Red"));
+            AdicionaLinha(pedido, cliente, SituacaoErro, QStringLiteral("NÃO"), QStringLiteral("Red"), MotivoErro(e));
             ui_->logLine(TextoConsultando + texto(pedido) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                          LogColor::Red);
         }

@@ -17,6 +17,7 @@
 
 #include <QDate>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -46,9 +47,12 @@ public:
     TF_ConsultaClienteSefazMultiSelecao(const TF_ConsultaClienteSefazMultiSelecao&) = delete;
     TF_ConsultaClienteSefazMultiSelecao& operator=(const TF_ConsultaClienteSefazMultiSelecao&) = delete;
 
-    /// Result rows: PEDIDO, CLIENTE, SITUACAO, BLOQUEADO, COR.
+    /// Result rows: PEDIDO, CLIENTE, SITUACAO, BLOQUEADO, COR, and what the user reads the
+    /// client by: NOME_CLIENTE (code and corporate name), DOCUMENTO (CNPJ or CPF as stored),
+    /// MOTIVO (why an error row failed).
     db::Dataset memPedidos;
-    /// What the window's grid shows of memPedidos (COR hidden, rows coloured by it).
+    /// What the window's grid shows of memPedidos (CLIENTE and COR hidden, rows coloured by
+    /// COR).
     grid::Grid cxGridConsultaView;
     /// The current order's client was found blocked.
     bool bloqueado = false;
@@ -101,8 +105,15 @@ private:
     std::unique_ptr<TF_SEFAZ> sefaz_;
 
     void consultarDadosSefaz();
-    void AdicionaLinha(const QVariant& pedido, const QString& cliente, const QString& situacao,
-                       const QString& bloqueadoTexto, const QString& cor);
+    struct ClienteLinha {
+        QString cliente;    ///< the CLIENTE text: code and salesman
+        QString nome;       ///< code and corporate name
+        QString documento;  ///< CNPJ / CPF as stored
+    };
+    void AdicionaLinha(const QVariant& pedido, const ClienteLinha& cliente, const QString& situacao,
+                       const QString& bloqueadoTexto, const QString& cor, const QString& motivo = {});
+    /// Why an order's check failed, in words for the user.
+    QString MotivoErro(const std::exception& e) const;
     bool PrecisaConsulta(size_t linha) const;
     void AtualizaSituacaoPedido(const QVariant& pedido, const QString& situacao);
     void GravaOcorrencia(const QVariant& codigoCliente, const QString& cgc, const QString& xml);

@@ -14,7 +14,8 @@ grid::GridDefinition definicaoRomaneios() {
     grid::GridDefinition d;
     d.addColumn("SEQUENCIAL_ROMANEIO", QStringLiteral("Romaneio"));
     d.addColumn("ID_INTEGRACAO_RAVEX", QStringLiteral("ID Ravex")).visible = false;
-    d.addColumn("DATA_SAIDA", QStringLiteral("Data Saída"));
+    // DATA_SAIDA is the server's stamp; the hour the user typed is HORA_SAIDA
+    d.addColumn("DATA_SAIDA", QStringLiteral("Data Saída"), 0, QStringLiteral("dd/mm/yyyy"));
     d.addColumn("HORA_SAIDA", QStringLiteral("Hora Saída"));
     d.addColumn("NUMERO_PLACA", QStringLiteral("Placa"));
     d.addColumn("MODELO", QStringLiteral("Modelo"));
@@ -30,7 +31,7 @@ grid::GridDefinition definicaoPedidos() {
     d.addColumn("ID_INTEGRACAO_RAVEX", QStringLiteral("ID Ravex")).visible = false;
     d.addColumn("DATA_EMISSAO", QStringLiteral("Emissão"));
     d.addColumn("RAZAO_SOCIAL", QStringLiteral("Cliente"));
-    d.addColumn("VALOR", QStringLiteral("Valor"));
+    d.addColumn("VALOR", QStringLiteral("Valor"), 0, QStringLiteral("#,##0.00"));
     d.addColumn("ORDEM_CARREGAMENTO", QStringLiteral("Ordem"));
     d.addHiddenColumn("SEQUENCIAL_ROMANEIO");
     return d;
@@ -67,6 +68,9 @@ void TF_RoteirizadosDetalhes::FormShow() {
     qryRomaneios.params().set("ID_RETORNO_ROTEIRIZADOR", id);
     qryRomaneios.open(conn_);
     AcrescentaCarga();
+
+    // the orders as the truck is loaded; the user may sort otherwise
+    cxGridPedidosDBTV.sortBy(QStringLiteral("ORDEM_CARREGAMENTO"));
 
     const bool ravex = layout_ && layout_() == kLayoutRavex;
     cxGridRomaneiosDBTV.definition().setVisible("ID_INTEGRACAO_RAVEX", ravex);

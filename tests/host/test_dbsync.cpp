@@ -5,6 +5,12 @@
 #include "modulo_teste.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <unistd.h>
@@ -95,6 +101,36 @@ INSTANTIATE_TEST_SUITE_P(Casos, TraducaoQtTeste,
                                            CasoTraducao{"ingles_depois", "3", "Yes", "No", "Cancel"},
                                            CasoTraducao{"espanhol", "2", "Sí", "No", "Cancelar"},
                                            CasoTraducao{"invalido_e_portugues", "x", "Sim", "Não", "Cancelar"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+struct CasoLocale {
+    const char* nome;
+    const char* idioma;  ///< the session's LANGUAGE
+    const char* local;   ///< QLocale's name
+    const char* mes;     ///< December in the calendars
+    const char* pasta;   ///< a folder's type in the file dialogs
+};
+
+class LocaleQtTeste : public ModuloTeste, public ::testing::WithParamInterface<CasoLocale> {};
+
+// Dates, calendars and file dialogs speak the session's language whatever the machine's
+// own locale is.
+TEST_P(LocaleQtTeste, DatasECalendariosNoIdiomaDaSessao) {
+    const CasoLocale& c = GetParam();
+    host.sessao({{"*BDE*LANGUAGE", c.idioma, 1}});
+    ::DBSync(nullptr, host.pg(), nullptr);
+    EXPECT_EQ(QLocale().name(), QString::fromLatin1(c.local));
+    QDateEdit data;
+    data.setCalendarPopup(true);
+    EXPECT_EQ(data.locale().name(), QString::fromLatin1(c.local));
+    EXPECT_EQ(data.calendarWidget()->locale().monthName(12), QString::fromUtf8(c.mes));
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QString::fromUtf8(c.pasta));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LocaleQtTeste,
+                         ::testing::Values(CasoLocale{"portugues", "1", "pt_BR", "dezembro", "Pasta"},
+                                           CasoLocale{"ingles", "3", "en_US", "December", "Folder"},
+                                           CasoLocale{"sem_idioma_e_portugues", "", "pt_BR", "dezembro", "Pasta"}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(ModuloTeste, SessaoVaziaESegundoDBSyncSemLinhas) {

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 
@@ -26,6 +27,7 @@ namespace {
 class ZepraHost : public ::testing::Test {
 protected:
     db::Connection admin = test::connect();
+    QTemporaryDir configuracao;
 
     // Rows of the session table left by every connection (the test connects as a superuser
     // and reads the base table behind the per-connection view).
@@ -40,6 +42,8 @@ protected:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         if (comTela) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // the window's remembered choices go to a folder of the test, not the account's
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configuracao.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZEPRA_HOST_EXE), argumentos);
         if (!p.waitForFinished(120000)) return -1;

@@ -249,7 +249,9 @@ TEST_F(ConsultaLote, RowColours) {
     const auto visiveis = c->cxGridConsultaView.definition().visibleColumns();
     std::vector<QString> titulos;
     for (const auto* col : visiveis) titulos.push_back(col->caption);
-    EXPECT_EQ(titulos, (std::vector<QString>{"Pedido", "Cliente", QString::fromUtf8("Situação Sefaz"), "Bloqueado"}));
+    EXPECT_EQ(titulos, (std::vector<QString>{"Pedido", "Cliente", "CNPJ/CPF", QString::fromUtf8("Situação Sefaz"),
+                                             "Bloqueado", "Motivo"}));
+    EXPECT_EQ(visiveis[1]->field, "NOME_CLIENTE") << "the client by name, not code and salesman";
 }
 
 TEST(ConsultaLoteTextos, ClientTextAndFileName) {

@@ -51,13 +51,14 @@ TEST_F(JanelaConsultaSefaz, ShowsTheCheckAsItRunsAndItsColouredRows) {
 
         auto* modelo = janela.cxGridConsulta->model();
         EXPECT_EQ(modelo->rowCount(), 7);
-        EXPECT_EQ(modelo->columnCount(), 4) << "COR is hidden";
-        const QStringList titulos = {"Pedido", "Cliente", QString::fromUtf8("Situação Sefaz"), "Bloqueado"};
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(modelo->headerData(c, Qt::Horizontal).toString(), titulos[c]);
-        EXPECT_EQ(modelo->data(modelo->index(1, 2)).toString(), "BLOQUEADO");
+        EXPECT_EQ(modelo->columnCount(), 6) << "CLIENTE and COR are hidden";
+        const QStringList titulos = {"Pedido", "Cliente", "CNPJ/CPF", QString::fromUtf8("Situação Sefaz"),
+                                     "Bloqueado", "Motivo"};
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(modelo->headerData(c, Qt::Horizontal).toString(), titulos[c]);
+        EXPECT_EQ(modelo->data(modelo->index(1, 3)).toString(), "BLOQUEADO");
         EXPECT_EQ(modelo->data(modelo->index(1, 0)).toString(), "2");
-        EXPECT_EQ(modelo->data(modelo->index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
-        EXPECT_EQ(modelo->data(modelo->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+        EXPECT_EQ(modelo->data(modelo->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+        EXPECT_EQ(modelo->data(modelo->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
 
         tela = salvaTela(janela, "consulta_cliente_sefaz");
         return QDialog::Accepted;
@@ -73,7 +74,44 @@ TEST_F(JanelaConsultaSefaz, ShowsTheCheckAsItRunsAndItsColouredRows) {
     EXPECT_EQ(&c->Interacao(), &ui) << "the window gave the channel back";
     const QImage imagem(tela);
     ASSERT_FALSE(imagem.isNull()) << tela.toStdString();
-    EXPECT_EQ(imagem.size(), QSize(637, 351));
+    EXPECT_EQ(imagem.size(), QSize(880, 380));
+}
+
+// The user reads the client by name and tax number, and each error row says why.
+TEST_F(JanelaConsultaSefaz, ClientePeloNomeECnpjEMotivoDeCadaErro) {
+    conn.executeScript("UPDATE zepra_fin.cliente SET cgc = '40.110.133/0001-36' WHERE codigo_cliente = 1001;"
+                       "INSERT INTO zepra_mat.estado (uf, nome) VALUES ('EX', 'Exterior');"
+                       "UPDATE zepra_fin.cliente SET uf = 'EX' WHERE codigo_cliente = 1011;");
+    localiza(routing::PaginaPedidos::Pendentes);
+    RegistraJanelaConsultaSefaz();
+    ExecutorGravador executor;
+    executor.acao = [&](QDialog& d) {
+        auto& janela = dynamic_cast<JanelaConsulta&>(d);
+        auto* modelo = janela.cxGridConsulta->model();
+        const auto celula = [&](int linha, const char* campo) {
+            return modelo->data(modelo->index(linha, modelo->columnOf(QString::fromLatin1(campo)))).toString();
+        };
+        EXPECT_EQ(modelo->columnOf("CLIENTE"), -1) << "code and salesman are no client";
+        EXPECT_EQ(modelo->rowCount(), 3);
+        EXPECT_EQ(celula(0, "NOME_CLIENTE"), QString::fromUtf8("1001 - SUPERMERCADO SÃO JOÃO LTDA"));
+        EXPECT_EQ(celula(0, "DOCUMENTO"), "40.110.133/0001-36");
+        EXPECT_EQ(celula(0, "SITUACAO"), "***ERRO NA CONSULTA A SEFAZ***");
+        EXPECT_TRUE(celula(0, "MOTIVO").contains(QString::fromUtf8("CNPJ"))) << celula(0, "MOTIVO").toStdString();
+        EXPECT_EQ(celula(1, "NOME_CLIENTE"), QString::fromUtf8("1002 - PADARIA PÃO & CIA LTDA"));
+        EXPECT_EQ(celula(1, "SITUACAO"), "BLOQUEADO");
+        EXPECT_TRUE(celula(1, "MOTIVO").isEmpty());
+        EXPECT_EQ(celula(2, "NOME_CLIENTE"), QString::fromUtf8("1011 - CENTRAL DE DISTRIBUIÇÃO LITORAL LTDA"));
+        EXPECT_TRUE(celula(2, "MOTIVO").contains(QString::fromUtf8("UF inválida"))) << celula(2, "MOTIVO").toStdString();
+        // the whole reason in the tip, however narrow the column
+        const QModelIndex motivo = modelo->index(2, modelo->columnOf("MOTIVO"));
+        EXPECT_EQ(modelo->data(motivo, Qt::ToolTipRole).toString(), celula(2, "MOTIVO"));
+        salvaTela(janela, "consulta_cliente_sefaz_motivos");
+        return QDialog::Accepted;
+    };
+    marca({1, 2, 6});
+    auto c = consulta();
+    c->gerenciaConsultaClienteSefaz();
+    ASSERT_EQ(executor.exibidas.size(), 1u);
 }
 
 TEST_F(JanelaConsultaSefaz, NotShownWhenNoTickedOrderNeedsTheCheck) {

@@ -18,6 +18,15 @@ bool isZero(const QVariant& v) {
 
 } // namespace
 
+QString searchKey(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing) out += c;
+    return out.toCaseFolded();
+}
+
 bool isTicked(const db::Dataset& data, size_t row, const QString& field) {
     const QVariant& v = data.value(row, field);
     if (isNull(v)) return false;
@@ -136,7 +145,7 @@ void Grid::setFilterText(const QString& field, const QString& text) {
     std::erase_if(conditions_, [&](const Condition& c) {
         return c.field.compare(field, Qt::CaseInsensitive) == 0;
     });
-    if (!text.isEmpty()) conditions_.push_back({field, text});
+    if (!text.isEmpty()) conditions_.push_back({field, text, searchKey(text)});
     installFilter();
 }
 
@@ -146,8 +155,16 @@ QString Grid::filterText(const QString& field) const {
     return {};
 }
 
+void Grid::setSearchText(const QString& text) {
+    search_ = text;
+    searchKey_ = searchKey(text);
+    installFilter();
+}
+
 void Grid::clearFilter() {
     conditions_.clear();
+    search_.clear();
+    searchKey_.clear();
     installFilter();
 }
 
@@ -160,13 +177,18 @@ bool Grid::matches(size_t row) const {
     if (base_ && !base_(*data_, row)) return false;
     for (const auto& cond : conditions_) {
         if (data_->columnIndex(cond.field) < 0) continue;  // field gone after a reopen
-        if (!displayText(row, cond.field).contains(cond.text, Qt::CaseInsensitive)) return false;
+        if (!searchKey(displayText(row, cond.field)).contains(cond.key)) return false;
     }
-    return true;
+    if (searchKey_.isEmpty()) return true;
+    for (const ColumnSpec* col : definition_.visibleColumns()) {
+        if (col->kind == ColumnKind::CheckBox || data_->columnIndex(col->field) < 0) continue;
+        if (searchKey(displayText(row, *col)).contains(searchKey_)) return true;
+    }
+    return false;
 }
 
 void Grid::installFilter() {
-    if (conditions_.empty() && !base_) {
+    if (conditions_.empty() && searchKey_.isEmpty() && !base_) {
         view_.clearFilter();
         return;
     }

@@ -33,6 +33,8 @@ size_t tickVisibleRows(db::Dataset& data, const db::DatasetView& view, const QSt
                        TickMode mode);
 /// The dataset rows the view shows whose tick field holds 1, in view order.
 std::vector<size_t> tickedVisibleRows(const db::DatasetView& view, const QString& field);
+/// A text as the filters compare it: accents dropped and case folded ("SÃO" -> "sao").
+QString searchKey(const QString& text);
 
 class Grid {
 public:
@@ -66,12 +68,18 @@ public:
     QString summaryText(const SummarySpec& summary) const;
 
     // ---- the user's filter ----
-    /// Keeps only rows whose shown text under the column contains `text` (case ignored);
-    /// an empty text removes the column's condition. Conditions of several columns combine.
+    /// Keeps only rows whose shown text under the column contains `text`, case and accents
+    /// ignored; an empty text removes the column's condition. Conditions of several columns
+    /// combine.
     void setFilterText(const QString& field, const QString& text);
     QString filterText(const QString& field) const;
+    /// Keeps only rows where some visible column shows `text` (case and accents ignored),
+    /// on top of the column conditions; empty removes it.
+    void setSearchText(const QString& text);
+    QString searchText() const { return search_; }
+    /// Removes the column conditions and the search.
     void clearFilter();
-    bool isFiltered() const noexcept { return !conditions_.empty(); }
+    bool isFiltered() const noexcept { return !conditions_.empty() || !search_.isEmpty(); }
     /// A condition of the program (a detail list following its master row), combined with
     /// the user's; nullptr removes it.
     void setBaseFilter(db::DatasetView::Filter filter);
@@ -94,6 +102,7 @@ private:
     struct Condition {
         QString field;
         QString text;
+        QString key;  ///< searchKey(text)
     };
 
     db::Dataset* data_;
@@ -101,6 +110,8 @@ private:
     GridDefinition definition_;
     FormatSettings settings_;
     std::vector<Condition> conditions_;
+    QString search_;
+    QString searchKey_;
     db::DatasetView::Filter base_;
     QString sortField_;
     bool sortAscending_ = true;

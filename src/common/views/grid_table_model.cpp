@@ -157,6 +157,10 @@ void GridTableModel::setFilterText(const QString& field, const QString& text) {
     changeLayout([&] { grid_->setFilterText(field, text); });
 }
 
+void GridTableModel::setSearchText(const QString& text) {
+    changeLayout([&] { grid_->setSearchText(text); });
+}
+
 void GridTableModel::clearFilter() {
     changeLayout([&] { grid_->clearFilter(); });
 }

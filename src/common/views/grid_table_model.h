@@ -50,6 +50,8 @@ public:
 
     /// Sets the user's filter of a column and refreshes the rows.
     void setFilterText(const QString& field, const QString& text);
+    /// Sets the search over every visible column and refreshes the rows.
+    void setSearchText(const QString& text);
     void clearFilter();
     /// Ticks, unticks or inverts every shown row (the selection buttons under the grids).
     size_t tickVisible(grid::TickMode mode);

@@ -142,8 +142,18 @@ void GridWidget::buildUi() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     table_ = new QTableView(this);
+    searchEdit_ = new QLineEdit(this);
+    searchEdit_->setObjectName(QStringLiteral("gridPesquisa"));
+    searchEdit_->setClearButtonEnabled(true);
+    searchEdit_->setPlaceholderText(QStringLiteral("Pesquisar em todas as colunas"));
+    searchEdit_->setToolTip(QStringLiteral("Mostra as linhas em que alguma coluna visível contém o texto "
+                                           "(sem diferença de maiúsculas nem de acentos)"));
+    connect(searchEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (model_) model_->setSearchText(text);
+    });
     filterBar_ = new ColumnAlignedBar(table_, this);
     footerBar_ = new ColumnAlignedBar(table_, this);
+    layout->addWidget(searchEdit_);
     layout->addWidget(filterBar_);
     layout->addWidget(table_, 1);
     layout->addWidget(footerBar_);
@@ -170,6 +180,7 @@ void GridWidget::buildUi() {
     });
     checkDelegate_ = new CheckBoxDelegate(table_);
     table_->viewport()->installEventFilter(this);
+    table_->installEventFilter(this);
     filterBar_->setObjectName(QStringLiteral("gridFilterRow"));
     footerBar_->setObjectName(QStringLiteral("gridFooter"));
     footerBar_->setAutoFillBackground(true);
@@ -292,6 +303,10 @@ void GridWidget::rebuildBars() {
     filterBar_->setCells(std::move(filters));
     footerBar_->setCells(std::move(footers));
     filterBar_->setVisible(filterRowVisible_);
+    {
+        const QSignalBlocker block(searchEdit_);
+        searchEdit_->setText(grid_->searchText());
+    }
     footerBar_->setVisible(anySummary);
 }
 
@@ -333,7 +348,22 @@ void GridWidget::fitColumns() {
     }
 }
 
+bool GridWidget::toggleFocusedTick() {
+    if (!model_ || !grid_ || grid_->definition().tickField().isEmpty()) return false;
+    const int column = model_->columnOf(grid_->definition().tickField());
+    const QModelIndex current = table_->currentIndex();
+    if (column < 0 || !current.isValid()) return false;
+    const QModelIndex cell = model_->index(current.row(), column);
+    const bool ticked = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model_->setData(cell, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
 bool GridWidget::eventFilter(QObject* watched, QEvent* event) {
+    // the tick follows the row, not the column the cursor happens to be on
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && toggleFocusedTick()) return true;
+    }
     // the viewport's width is what the fitted columns share (it shrinks with a scroll bar)
     if (watched == table_->viewport() && event->type() == QEvent::Resize && grid_ &&
         grid_->definition().autoWidth())
@@ -359,6 +389,7 @@ QString GridWidget::footerText(const QString& field) const {
 void GridWidget::setFilterRowVisible(bool visible) {
     filterRowVisible_ = visible;
     filterBar_->setVisible(visible);
+    searchEdit_->setVisible(visible);
 }
 
 bool GridWidget::isFilterRowVisible() const { return filterRowVisible_; }
@@ -373,10 +404,18 @@ void GridWidget::setFilterText(const QString& field, const QString& text) {
     else if (model_) model_->setFilterText(field, text);
 }
 
+void GridWidget::setSearchText(const QString& text) {
+    searchEdit_->setText(text);  // its signal filters
+}
+
 void GridWidget::clearFilter() {
     for (auto& [field, edit] : filterEdits_) {
         const QSignalBlocker block(edit);
         edit->clear();
+    }
+    {
+        const QSignalBlocker block(searchEdit_);
+        searchEdit_->clear();
     }
     if (model_) model_->clearFilter();
 }

@@ -46,8 +46,12 @@ public:
     QLineEdit* filterEdit(const QString& field) const;
     /// Sets a column's filter text as if the user typed it.
     void setFilterText(const QString& field, const QString& text);
-    /// Empties every filter box.
+    /// Empties every filter box and the search box.
     void clearFilter();
+    /// The box that searches every visible column (shown with the filter row).
+    QLineEdit* searchEdit() const noexcept { return searchEdit_; }
+    /// Sets the search text as if the user typed it.
+    void setSearchText(const QString& text);
 
     /// Footer text under a column (the summaries of that field), empty when none.
     QString footerText(const QString& field) const;
@@ -80,6 +84,7 @@ private:
     grid::Grid* grid_ = nullptr;
     GridTableModel* model_ = nullptr;
     QTableView* table_ = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
     ColumnAlignedBar* filterBar_ = nullptr;
     ColumnAlignedBar* footerBar_ = nullptr;
     QStyledItemDelegate* checkDelegate_ = nullptr;
@@ -96,6 +101,8 @@ private:
     void syncCurrentRow();
     void syncSortIndicator();
     void fitColumns();
+    /// Space on any cell of the focused row ticks or unticks it; true when it did.
+    bool toggleFocusedTick();
 };
 
 } // namespace zepra::views

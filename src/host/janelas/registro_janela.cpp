@@ -13,6 +13,8 @@ void RegistraJanelaRoteirizacao() {
         [](host::TDataModule_Library& dm) -> std::unique_ptr<forms::TF_Single_Form5> {
             return std::make_unique<routing::views::TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
         });
+    // the window remembers its user's choices between openings
+    TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = &TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao;
     // the SEFAZ check of "&Gerar" shows its window over the module's routing window
     registry::views::RegistraJanelaConsultaSefaz(
         [] { return static_cast<QWidget*>(host::F_IntegracaoPedidosRoteirizacao.data()); });

@@ -20,8 +20,9 @@ TF_ConsultaClienteSefazMultiSelecao::TF_ConsultaClienteSefazMultiSelecao(NucleoC
     : forms::TF_Single_Form5(parent), nucleo_(nucleo) {
     setObjectName(QStringLiteral("F_ConsultaClienteSefazMultiSelecao"));
     setWindowTitle(NucleoConsulta::Caption);
-    // dialog border: fixed size, no minimise or maximise
-    setFixedSize(637, 351);
+    // dialog border: fixed size, no minimise or maximise; wide enough for the client's name,
+    // CNPJ and the reason of an error row
+    setFixedSize(880, 380);
     setWindowFlags((windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) &
                    ~(Qt::WindowMinMaxButtonsHint));
 

@@ -1,6 +1,7 @@
 #include "f_integracao_pedidos_roteirizacao.h"
 
 #include "common/forms/excecao.h"
+#include "common/views/campo_data.h"
 #include "common/views/grid_printer.h"
 #include "common/views/grid_table_model.h"
 #include "common/views/grid_widget.h"
@@ -16,12 +17,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -81,7 +85,7 @@ QFrame* painel(QWidget* pai, const QString& nome) {
 }
 
 QDateEdit* editData(QWidget* pai, const QString& nome) {
-    auto* d = new QDateEdit(pai);
+    auto* d = new zepra::views::CampoData(pai);
     d->setObjectName(nome);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
@@ -637,7 +641,13 @@ void TF_IntegracaoPedidosRoteirizacao::showEvent(QShowEvent* e) {
 void TF_IntegracaoPedidosRoteirizacao::FormShow() {
     TF_Single_Form5::FormShow();
     nucleo_.FormShow();
+    RestauraPreferencias();
     Sincroniza();
+}
+
+void TF_IntegracaoPedidosRoteirizacao::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) forms::Protegido(this, [this] { GravaPreferencias(); });
+    TF_Single_Form5::hideEvent(e);
 }
 
 // ---- state <-> controls ---------------------------------------------------------------------------
@@ -745,9 +755,7 @@ void TF_IntegracaoPedidosRoteirizacao::SincronizaUmaVez() {
 
     btnVisualizarArq->setEnabled(e.btnVisualizarArqEnabled);
 
-    for (GridWidget* g : {cxGridPendentes, cxGridInconsistentes, cxGridEnviados, cxGridRota,
-                          cxGridProdutos, cxGridVeiculos, cxGridCargaClientes})
-        SincronizaGrade(*g);
+    for (GridWidget* g : Grades()) SincronizaGrade(*g);
     AtualizaResumos();
 }
 
@@ -783,10 +791,20 @@ void TF_IntegracaoPedidosRoteirizacao::AbreComProgramaDoSistema(const QString& c
                            .arg(QDir::toNativeSeparators(caminho)));
 }
 
+std::vector<GridWidget*> TF_IntegracaoPedidosRoteirizacao::Grades() const {
+    return {cxGridPendentes, cxGridInconsistentes, cxGridEnviados, cxGridRota,
+            cxGridProdutos, cxGridVeiculos, cxGridCargaClientes};
+}
+
 void TF_IntegracaoPedidosRoteirizacao::SincronizaGrade(GridWidget& grade) {
     if (!grade.grid()) return;
-    const grid::Grid& g = *grade.grid();
+    grid::Grid& g = *grade.grid();
     const db::Dataset& d = g.dataset();
+    if (auto ordem = ordensPendentes_.find(&grade);
+        ordem != ordensPendentes_.end() && d.isOpen() && d.columnIndex(ordem->second.first) >= 0) {
+        g.sortBy(ordem->second.first, ordem->second.second);
+        ordensPendentes_.erase(ordem);
+    }
     MarcaGrade& marca = marcas_[&grade];
     const QString definicao = assinatura(g.definition());
     const bool mudouForma = d.isOpen() != marca.aberta || definicao != marca.definicao;
@@ -823,9 +841,17 @@ void TF_IntegracaoPedidosRoteirizacao::MostraInconsistencias(const QModelIndex& 
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     coluna(popup)->addWidget(memo);
-    popup->resize(800, 240);
     const QRect celula = cxGridRota->table()->visualRect(indice);
-    popup->move(cxGridRota->table()->viewport()->mapToGlobal(celula.bottomLeft()));
+    QWidget* area = cxGridRota->table()->viewport();
+    const QPoint abaixo = area->mapToGlobal(celula.bottomLeft());
+    const QRect tela = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // the column sits at the right of the grid: keep the whole text on the screen
+    const QSize tamanho(std::min(800, tela.width()), std::min(240, tela.height()));
+    int y = abaixo.y();
+    if (y + tamanho.height() > tela.bottom() + 1) y = area->mapToGlobal(celula.topLeft()).y() - tamanho.height();
+    popup->setGeometry(QRect(QPoint(std::clamp(abaixo.x(), tela.left(), tela.right() + 1 - tamanho.width()),
+                                    std::clamp(y, tela.top(), tela.bottom() + 1 - tamanho.height())),
+                             tamanho));
     popup->show();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -20,6 +21,7 @@ class QModelIndex;
 class QShowEvent;
 class QDateEdit;
 class QFrame;
+class QHideEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -163,8 +165,20 @@ public:
     /// Writes the user's own edits (company, dates, active pages) into the core's state.
     void LeControles();
 
+    /// Where the user's choices of this window are kept, asked when it opens; unset keeps
+    /// none. The module sets ArquivoPreferenciasPadrao when it loads.
+    static std::function<QString()>& ArquivoPreferencias();
+    /// An INI file in the user's configuration folder.
+    static QString ArquivoPreferenciasPadrao();
+    /// Brings back the user's last company, period length, order page, and each list's sort
+    /// and column widths.
+    void RestauraPreferencias();
+    /// Keeps them for the next opening, under the connected user.
+    void GravaPreferencias();
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     struct MarcaGrade {
@@ -180,11 +194,16 @@ private:
     bool sincronizarDeNovo_ = false;
     unsigned long long versaoEmpresas_ = ~0ULL;
     std::map<zepra::views::GridWidget*, MarcaGrade> marcas_;
+    QString usuarioPreferencias_;  // empty until the user's choices were read
+    QString arquivoPreferencias_;
+    /// Saved sorts waiting for their list's first search (a closed list has no fields).
+    std::map<zepra::views::GridWidget*, std::pair<QString, bool>> ordensPendentes_;
 
     void MontaTela();
     void LigaEventos();
     void SincronizaUmaVez();
     void SincronizaGrade(zepra::views::GridWidget& grade);
+    std::vector<zepra::views::GridWidget*> Grades() const;
     /// Runs a handler body with the user's edits written first; errors go to the module's
     /// error window.
     template <class F>

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -335,5 +337,120 @@ INSTANTIATE_TEST_SUITE_P(
                    "Clique aqui para definir um filtro", "Ordem Crescente", "Ordem Decrescente", "Tirar a ordem",
                    "Página 2 de 3"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+} // namespace
+
+namespace {
+
+struct CasoPesquisa {
+    const char* nome;
+    const char* coluna;  ///< filter box of this column; nullptr: the search box over every column
+    const char* texto;
+    std::vector<qlonglong> pedidos;
+};
+
+class PesquisaTeste : public GridWidgetTest, public ::testing::WithParamInterface<CasoPesquisa> {};
+
+// Users type without accents and in any case; the list still finds "Açougue São José".
+TEST_P(PesquisaTeste, AcentosEMaiusculasNaoImportam) {
+    const CasoPesquisa& c = GetParam();
+    QLineEdit* edit = c.coluna ? widget->filterEdit(c.coluna) : widget->searchEdit();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    edit->setFocus();
+    QTest::keyClicks(edit, QString::fromUtf8(c.texto));
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.texto));
+    std::vector<qlonglong> mostrados;
+    for (int r = 0; r < model().rowCount(); ++r) mostrados.push_back(orderAt(r));
+    EXPECT_EQ(mostrados, c.pedidos);
+    // the tick buttons walk the same rows
+    widget->tickVisible(grid::TickMode::Tick);
+    int marcados = 0;
+    for (int t : ticks()) marcados += t;
+    EXPECT_EQ(marcados, static_cast<int>(c.pedidos.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PesquisaTeste,
+    ::testing::Values(CasoPesquisa{"filtro_sem_acento", "RAZAO_SOCIAL", "sao jose", {103}},
+                      CasoPesquisa{"filtro_com_acento_e_maiusculas", "RAZAO_SOCIAL", "AÇOUGUE SÃO", {103}},
+                      CasoPesquisa{"filtro_cedilha_sem_cedilha", "RAZAO_SOCIAL", "acougue", {103}},
+                      CasoPesquisa{"filtro_maiusculas", "RAZAO_SOCIAL", "PADARIA", {101, 104}},
+                      CasoPesquisa{"filtro_preco", "RAZAO_SOCIAL", "bom preco", {102}},
+                      CasoPesquisa{"pesquisa_nome", nullptr, "sao jose", {103}},
+                      CasoPesquisa{"pesquisa_peso_formatado", nullptr, "15.000", {105}},
+                      CasoPesquisa{"pesquisa_pedido", nullptr, "104", {104}},
+                      CasoPesquisa{"pesquisa_sem_resultado", nullptr, "sao paulo", {}}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(GridWidgetTest, PesquisaSomaSeAoFiltroDaColunaELimpaComEle) {
+    QTest::keyClicks(widget->filterEdit("RAZAO_SOCIAL"), "padaria");
+    QTest::keyClicks(widget->searchEdit(), "central");
+    ASSERT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(orderAt(0), 101);
+    widget->clearFilter();
+    EXPECT_TRUE(widget->searchEdit()->text().isEmpty());
+    EXPECT_EQ(model().rowCount(), 5);
+    widget->setFilterRowVisible(false);
+    EXPECT_FALSE(widget->searchEdit()->isVisible());
+}
+
+// Space ticks the focused row whichever cell of it has the focus, once.
+TEST_F(GridWidgetTest, EspacoMarcaALinhaEmQualquerColuna) {
+    widget->table()->setFocus();
+    widget->table()->setCurrentIndex(model().index(2, col("RAZAO_SOCIAL")));
+    QTest::keyClick(widget->table(), Qt::Key_Space);
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 0, 1, 0, 0}));
+    widget->table()->setCurrentIndex(model().index(2, col("TOTAL_PESO")));
+    QTest::keyClick(widget->table(), Qt::Key_Space);
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 0, 0, 0, 0}));
+    widget->table()->setCurrentIndex(model().index(1, col("SELECIONADO")));
+    QTest::keyClick(widget->table(), Qt::Key_Space);
+    EXPECT_EQ(ticks(), (std::vector<int>{0, 1, 0, 0, 0}));
+}
+
+// Each filter box starts where its column starts and is as wide, also over an empty list.
+void esperaFiltrosAlinhados(GridWidget& w, const char* quando) {
+    QApplication::processEvents();
+    QHeaderView* h = w.table()->horizontalHeader();
+    const int inicio = w.table()->viewport()->mapTo(&w, QPoint(0, 0)).x();
+    const int fim = inicio + w.table()->viewport()->width();
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        QLineEdit* e = w.filterEdit(w.model()->columnAt(c).field);
+        if (!e) continue;
+        const int x = h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(c), 0)).x();
+        if (x >= fim || x + h->sectionSize(c) <= inicio) continue;  // scrolled out of sight
+        EXPECT_TRUE(e->isVisible()) << quando << " coluna " << c;
+        EXPECT_EQ(e->mapTo(&w, QPoint(0, 0)).x(), x) << quando << " coluna " << c;
+        EXPECT_EQ(e->width(), std::min(h->sectionSize(c), fim - x)) << quando << " coluna " << c;
+    }
+}
+
+TEST_F(GridWidgetTest, FiltrosAlinhadosComAsColunasQuandoAListaEsvazia) {
+    esperaFiltrosAlinhados(*widget, "com linhas");
+    QTest::keyClicks(widget->filterEdit("RAZAO_SOCIAL"), "nenhuma");
+    ASSERT_EQ(model().rowCount(), 0);
+    esperaFiltrosAlinhados(*widget, "filtrada vazia");
+    widget->clearFilter();
+    data.clearRows();
+    widget->reload();
+    ASSERT_EQ(model().rowCount(), 0);
+    esperaFiltrosAlinhados(*widget, "recarregada vazia");
+}
+
+TEST(GridWidgetEstreito, FiltrosAlinhadosDepoisDeRolarEEsvaziar) {
+    db::Dataset data;
+    testdata::fillOrders(data);
+    grid::Grid grade(data, testdata::ordersGrid());
+    GridWidget widget(grade);
+    widget.resize(420, 260);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.table()->horizontalScrollBar()->setValue(widget.table()->horizontalScrollBar()->maximum());
+    esperaFiltrosAlinhados(widget, "rolada");
+    QTest::keyClicks(widget.filterEdit("RAZAO_SOCIAL"), "nenhuma");
+    ASSERT_EQ(widget.model()->rowCount(), 0);
+    esperaFiltrosAlinhados(widget, "rolada e vazia");
+}
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +31,8 @@
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -1055,6 +1058,172 @@ TEST_F(JanelaDemo, ImpressaoComTituloEmpresaPeriodoEPaginas) {
     EXPECT_EQ(j.CabecalhoImpressao(j.Nucleo().cxGridInsocnsistentesDBTV).lines[1], h.lines[1]);
     test::salvaTela(*previa, QStringLiteral("impressao_inconsistentes"));
     previa->close();
+}
+
+} // namespace
+
+// ---- what the window remembers, and how it sits on the screen --------------------------------------
+
+namespace {
+
+class PreferenciasTeste : public JanelaDemo {
+protected:
+    void SetUp() override {
+        JanelaDemo::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = [this] { return arquivo(); };
+    }
+    void TearDown() override {
+        JanelaDemo::TearDown();
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = nullptr;
+    }
+    QString arquivo() const { return pasta.filePath(QStringLiteral("roteirizacao.ini")); }
+    QTemporaryDir pasta;
+};
+
+TEST_F(PreferenciasTeste, AJanelaVoltaComoOUsuarioADeixou) {
+    auto& j = abre(1);
+    escolheEmpresa(j, 3);
+    const QDate fim = j.edtDataFinal->date();
+    j.edtDataInicial->setDate(fim.addDays(-10));
+    localiza(j.tabPedidoEnviado);
+    GridWidget& g = *j.cxGridEnviados;
+    const int cidade = g.model()->columnOf(QStringLiteral("CIDADE"));
+    ASSERT_GE(cidade, 0);
+    QHeaderView* h = g.table()->horizontalHeader();
+    for (int vez = 0; vez < 2; ++vez)  // ascending, then descending
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(cidade) + h->sectionSize(cidade) / 2, h->height() / 2));
+    ASSERT_EQ(g.grid()->sortOrder(), std::make_optional(std::make_pair(QStringLiteral("CIDADE"), false)));
+    h->resizeSection(cidade, 177);
+    j.B_Sair->click();
+    test::Processa();
+    janela.reset();
+
+    auto& k = abre(1);  // the session's company is still 1
+    EXPECT_EQ(k.cmbEmpresa->currentData().toInt(), 3);
+    EXPECT_EQ(k.windowTitle(), QStringLiteral("Integração Pedidos Pathfind"));
+    EXPECT_EQ(k.edtDataInicial->date(), k.edtDataFinal->date().addDays(-10));
+    EXPECT_EQ(k.pgPedidos->currentWidget(), k.tabPedidoEnviado);
+    k.B_Localizar->click();
+    test::Processa();
+    GridWidget& e = *k.cxGridEnviados;
+    EXPECT_EQ(e.grid()->sortOrder(), std::make_optional(std::make_pair(QStringLiteral("CIDADE"), false)));
+    EXPECT_EQ(e.table()->horizontalHeader()->sortIndicatorSection(), e.model()->columnOf(QStringLiteral("CIDADE")));
+    EXPECT_EQ(e.table()->columnWidth(e.model()->columnOf(QStringLiteral("CIDADE"))), 177);
+}
+
+TEST_F(PreferenciasTeste, EmpresaQueOUsuarioNaoVeMaisNaoVoltaOPeriodoSim) {
+    auto& j = abre(1);
+    escolheEmpresa(j, 3);
+    j.edtDataInicial->setDate(j.edtDataFinal->date().addDays(-10));
+    j.B_Sair->click();
+    test::Processa();
+    janela.reset();
+    QSettings ini(arquivo(), QSettings::IniFormat);
+    ini.beginGroup(ini.childGroups().value(0));
+    ini.setValue(QStringLiteral("empresa"), 99);  // no such company
+    ini.sync();
+    auto& k = abre(1);
+    EXPECT_EQ(k.cmbEmpresa->currentData().toInt(), 1);
+    EXPECT_EQ(k.edtDataInicial->date(), k.edtDataFinal->date().addDays(-10));
+}
+
+// The popup of a return's problems stays on the screen, though its column is at the right.
+TEST_F(JanelaDemo, InconsistenciasCabemNaTela) {
+    conn.execute("UPDATE zepra_ven.retorno_roteirizador SET inconsistencias = :t WHERE id_retorno_roteirizador = 5",
+                 {{"t", QStringLiteral("Rota 43: Veículo não cadastrado.")}});
+    auto& j = abre(4);
+    const QRect tela = j.screen()->availableGeometry();
+    j.move(tela.topLeft());
+    j.resize(tela.size());
+    test::Processa();
+    localiza(j.tabPedidoRoteirizado);
+    GridWidget& g = *j.cxGridRota;
+    const long linha = linhaDoValor(j.Nucleo().qryRetorno, QStringLiteral("ID_RETORNO_ROTEIRIZADOR"), 5);
+    ASSERT_GE(linha, 0);
+    const QModelIndex celula = g.model()->index(g.model()->rowOf(static_cast<size_t>(linha)),
+                                                g.model()->columnOf(QStringLiteral("INCONSISTENCIAS")));
+    ASSERT_GT(g.table()->visualRect(celula).left(), g.table()->viewport()->width() / 2) << "a column at the right";
+    emit g.table()->doubleClicked(celula);
+    test::Processa();
+    auto* memo = j.findChild<QPlainTextEdit*>(QStringLiteral("memoInconsistencias"));
+    ASSERT_NE(memo, nullptr);
+    // the offscreen platform shifts every window by its 2-pixel frame
+    const QRect popup = memo->window()->frameGeometry();
+    EXPECT_TRUE(tela.adjusted(0, 0, 4, 4).contains(popup))
+        << "janela " << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height() << " tela "
+        << tela.width() << "x" << tela.height();
+    memo->window()->close();
+}
+
+// A window opened over another and larger than the screen is shrunk to it, so its edges and
+// buttons can be reached.
+TEST(JanelaNaTela, JanelaMaiorQueATelaCabeNela) {
+    test::garanteAplicacao();
+    QWidget dona;
+    forms::TF_Single_Form5 janela(&dona);
+    const QRect tela = janela.screen()->availableGeometry();
+    janela.resize(tela.width() + 220, tela.height() + 120);
+    janela.show();
+    test::Processa();
+    EXPECT_TRUE(tela.contains(janela.frameGeometry()))
+        << janela.frameGeometry().width() << "x" << janela.frameGeometry().height() << " em " << tela.width() << "x"
+        << tela.height();
+    janela.close();
+}
+
+// Digits typed into the period replace the date, whatever part of it was clicked.
+TEST_F(JanelaDemo, DigitarSobreADataDoPeriodoSubstituiEla) {
+    auto& j = abre(1);
+    QLineEdit* texto = j.edtDataInicial->findChild<QLineEdit*>();
+    ASSERT_NE(texto, nullptr);
+    QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(texto->width() * 2 / 3, texto->height() / 2));
+    QTest::keyClicks(j.edtDataInicial, QStringLiteral("01112025"));
+    test::Processa();
+    EXPECT_EQ(j.edtDataInicial->date(), QDate(2025, 11, 1)) << j.edtDataInicial->text().toStdString();
+    EXPECT_EQ(j.Nucleo().estado.edtDataInicial, QDate(2025, 11, 1));
+}
+
+} // namespace
+
+namespace {
+
+// Each filter box over its column, before and after a search that empties the list.
+void esperaFiltrosSobreAsColunas(GridWidget& g, const char* quando) {
+    test::Processa();
+    QHeaderView* h = g.table()->horizontalHeader();
+    const int inicio = g.table()->viewport()->mapTo(&g, QPoint(0, 0)).x();
+    const int fim = inicio + g.table()->viewport()->width();
+    for (int c = 0; c < g.model()->columnCount(); ++c) {
+        QLineEdit* e = g.filterEdit(g.model()->columnAt(c).field);
+        if (!e) continue;
+        const int x = h->viewport()->mapTo(&g, QPoint(h->sectionViewportPosition(c), 0)).x();
+        if (x >= fim || x + h->sectionSize(c) <= inicio) continue;
+        EXPECT_TRUE(e->isVisible()) << quando << " " << c;
+        EXPECT_EQ(e->mapTo(&g, QPoint(0, 0)).x(), x) << quando << " " << c;
+        EXPECT_EQ(e->width(), std::min(h->sectionSize(c), fim - x)) << quando << " " << c;
+    }
+}
+
+TEST_F(JanelaDemo, FiltrosAlinhadosQuandoAListaEsvazia) {
+    auto& j = abre(3);
+    for (QWidget* pagina : {j.tabPedidoPendente, j.tabPedidoEnviado, j.tabPedidoRoteirizado}) {
+        j.edtDataInicial->setDate(j.edtDataFinal->date().addDays(-30));
+        localiza(pagina);
+        GridWidget& g = pagina == j.tabPedidoPendente ? *j.cxGridPendentes
+                        : pagina == j.tabPedidoEnviado ? *j.cxGridEnviados : *j.cxGridRota;
+        ASSERT_GT(g.model()->rowCount(), 0) << pagina->objectName().toStdString();
+        esperaFiltrosSobreAsColunas(g, "com linhas");
+        test::salvaTela(j, QStringLiteral("filtros_cheia_%1").arg(pagina->objectName()));
+        j.edtDataInicial->setDate(QDate(2001, 1, 1));
+        j.edtDataFinal->setDate(QDate(2001, 1, 2));
+        localiza(pagina);
+        ASSERT_EQ(g.model()->rowCount(), 0);
+        esperaFiltrosSobreAsColunas(g, "vazia");
+        test::salvaTela(j, QStringLiteral("filtros_vazia_%1").arg(pagina->objectName()));
+        j.edtDataFinal->setDate(QDate::currentDate());
+    }
 }
 
 } // namespace

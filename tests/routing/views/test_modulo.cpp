@@ -22,7 +22,10 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace zepra;
 using routing::views::TF_IntegracaoPedidosRoteirizacao;
@@ -35,11 +38,23 @@ protected:
     static void SetUpTestSuite() {
         test::garanteAplicacao();
         test::CarregaDemo();
+        if (!arquivoDoModulo()) arquivoDoModulo() = TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias();
     }
 
     void SetUp() override {
         ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
         PQsetClientEncoding(pg, "UTF8");
+        // each test starts as a user who never opened the window
+        ASSERT_TRUE(preferencias.isValid());
+        TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = [arquivo = preferencias.filePath(QStringLiteral("roteirizacao.ini"))] {
+            return arquivo;
+        };
+    }
+
+    /// What the module set when it was loaded.
+    static std::function<QString()>& arquivoDoModulo() {
+        static std::function<QString()> arquivo;
+        return arquivo;
     }
 
     void TearDown() override {
@@ -60,7 +75,15 @@ protected:
 
     PGconn* pg = PQconnectdb(test::conninfo().c_str());
     test::ExecutorGravador executor;
+    QTemporaryDir preferencias;
 };
+
+TEST_F(ModuloRoteirizacao, OModuloGuardaAsPreferenciasNaPastaDoUsuario) {
+    ASSERT_TRUE(arquivoDoModulo());
+    // asked when the window opens, once the host's application names the folder
+    EXPECT_EQ(arquivoDoModulo()(), TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao());
+    EXPECT_TRUE(arquivoDoModulo()().endsWith(QStringLiteral("/zepra_teste/roteirizacao.ini"))) << arquivoDoModulo()().toStdString();
+}
 
 TEST_F(ModuloRoteirizacao, RegistradaQuandoOModuloCarrega) {
     // nothing in this program registers it: loading the module's code did
@@ -156,9 +179,10 @@ TEST_F(ModuloRoteirizacao, GerarNosPendentesMostraAConsultaSefaz) {
             progresso = consulta->barraProgressoConsulta->value();
             maximo = consulta->barraProgressoConsulta->maximum();
             views::GridTableModel* m = consulta->cxGridConsulta->model();
+            const int situacao = m->columnOf(QStringLiteral("SITUACAO"));
             for (int r = 0; r < m->rowCount(); ++r)
-                linhas.push_back({m->data(m->index(r, 0)).toString(), m->data(m->index(r, 2)).toString(),
-                                  m->data(m->index(r, 2), Qt::ForegroundRole).value<QColor>()});
+                linhas.push_back({m->data(m->index(r, 0)).toString(), m->data(m->index(r, situacao)).toString(),
+                                  m->data(m->index(r, situacao), Qt::ForegroundRole).value<QColor>()});
             test::salvaTela(*consulta, QStringLiteral("consulta_sefaz_gerar"));
             return QDialog::Accepted;
         }

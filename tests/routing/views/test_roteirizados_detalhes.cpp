@@ -119,7 +119,7 @@ TEST_P(DetalhesTeste, ManifestosEPedidosDoRetorno) {
 
 INSTANTIATE_TEST_SUITE_P(
     Retornos, DetalhesTeste,
-    ::testing::Values(CasoDetalhes{"pathfind", 3, 1, {31}, {30024, 30025}, false},
+    ::testing::Values(CasoDetalhes{"pathfind", 3, 1, {31}, {30025, 30024}, false},  // loading order
                       CasoDetalhes{"ravex", 4, 5, {41}, {40024, 40025}, true},
                       CasoDetalhes{"roadnet", 5, 4, {51}, {50024, 50025}, false}),
     [](const auto& info) { return std::string(info.param.nome); });
@@ -147,6 +147,34 @@ TEST_F(DetalhesMestreTeste, PedidosSeguemOManifestoFocado) {
                   (std::vector<long long>{30025}));
         // a manifest without a vehicle shows empty plate, model and owner; 33 has one
         EXPECT_FALSE(test::ValoresMostrados(mestre, QStringLiteral("NUMERO_PLACA"))[1].toString().isEmpty());
+        return QDialog::Accepted;
+    };
+    j.btnDetalhesRota->click();
+    EXPECT_TRUE(viu);
+}
+
+// Values read as money, the departure date without the server's stamp time, and the orders
+// in the order the truck is loaded.
+TEST_F(DetalhesMestreTeste, ValoresDataEOrdemDeCarregamento) {
+    conn.execute("UPDATE zepra_ven.pedido SET valor = 4994.17, ordem_carregamento = 2 WHERE sequencial_pedido = 30024");
+    conn.execute("UPDATE zepra_ven.pedido SET valor = 12.5, ordem_carregamento = 1 WHERE sequencial_pedido = 30025");
+    conn.execute("UPDATE zepra_ven.romaneio SET data_saida = '2026-12-18 14:32:10', hora_saida = NULL"
+                 " WHERE sequencial_romaneio = 31");
+    auto& j = abreNoRetorno(3, 1);
+    bool viu = false;
+    executor.acao = [&](QDialog& d) {
+        auto& detalhes = dynamic_cast<TF_RoteirizadosDetalhes&>(d);
+        viu = true;
+        GridWidget& mestre = *detalhes.cxGridRomaneios;
+        GridWidget& detalhe = *detalhes.cxGridPedidos;
+        auto texto = [](GridWidget& g, int linha, const char* campo) {
+            return g.model()->data(g.model()->index(linha, g.model()->columnOf(QString::fromLatin1(campo)))).toString();
+        };
+        EXPECT_EQ(texto(mestre, 0, "DATA_SAIDA"), "18/12/2026");
+        EXPECT_EQ(test::Inteiros(test::ValoresMostrados(detalhe, QStringLiteral("SEQUENCIAL_PEDIDO"))),
+                  (std::vector<long long>{30025, 30024}));
+        EXPECT_EQ(texto(detalhe, 0, "VALOR"), "12,50");
+        EXPECT_EQ(texto(detalhe, 1, "VALOR"), "4.994,17");
         return QDialog::Accepted;
     };
     j.btnDetalhesRota->click();

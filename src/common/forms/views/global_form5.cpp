@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace zepra::forms {
@@ -163,8 +164,16 @@ void TF_Global_Form5::showEvent(QShowEvent* e) {
         centrada_ = true;
         if (!redimensionavel_) setFixedSize(size());
         if (QScreen* tela = screen()) {
-            QRect area = tela->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            const QRect area = tela->availableGeometry();
+            // a window opened over another, wider or taller than the screen, would hide its
+            // edges and its buttons
+            const QSize maximo = area.size() - (frameGeometry().size() - size());
+            if (parentWidget() && redimensionavel_ && !isMaximized() &&
+                (width() > maximo.width() || height() > maximo.height()))
+                resize(std::min(width(), maximo.width()), std::min(height(), maximo.height()));
+            const QSize moldura = frameGeometry().size();
+            const QPoint canto = area.center() - QPoint(moldura.width() / 2, moldura.height() / 2);
+            move(std::max(canto.x(), area.left()), std::max(canto.y(), area.top()));
         }
     }
 }

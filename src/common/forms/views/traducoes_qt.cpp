@@ -14,6 +14,27 @@ QPointer<QTranslator>& instalado() {
     return t;
 }
 
+// Qt 6 asks the file dialogs' "Folder", "File" and "Drive" under a context of its own that
+// the distribution's translations of Qt 5 days still file under the file dialog's.
+class TradutorTiposArquivo : public QTranslator {
+public:
+    TradutorTiposArquivo(const QTranslator& base, QObject* pai) : QTranslator(pai), base_(base) {}
+
+    QString translate(const char* contexto, const char* texto, const char* desambiguacao, int n) const override {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0) return {};
+        for (const char* antigo : {"QFileDialog", "QFileIconProvider", "QFileSystemModel"}) {
+            QString t = base_.translate(antigo, texto, desambiguacao, n);
+            if (t.isEmpty()) t = base_.translate(antigo, texto, nullptr, n);
+            if (!t.isEmpty()) return t;
+        }
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& base_;
+};
+
 } // namespace
 
 QString LocaleDoIdioma(int idioma) {
@@ -28,6 +49,8 @@ bool InstalaTraducoesQt(int idioma, const QString& pasta) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
     if (QTranslator* anterior = instalado().data()) {
+        for (QTranslator* filho : anterior->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly))
+            QCoreApplication::removeTranslator(filho);
         QCoreApplication::removeTranslator(anterior);
         delete anterior;
     }
@@ -42,6 +65,8 @@ bool InstalaTraducoesQt(int idioma, const QString& pasta) {
         return false;
     }
     QCoreApplication::installTranslator(t);
+    // a child of the translator: removed and freed with it
+    QCoreApplication::installTranslator(new TradutorTiposArquivo(*t, t));
     instalado() = t;
     return true;
 }
