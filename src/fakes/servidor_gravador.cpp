@@ -156,6 +156,8 @@ ServidorGravador::ServidorGravador() = default;
 
 ServidorGravador::ServidorGravador(CertificadoTeste tls) : tls_(std::move(tls)) {}
 
+ServidorGravador::ServidorGravador(std::optional<CertificadoTeste> tls) : tls_(std::move(tls)) {}
+
 ServidorGravador::~ServidorGravador() { para(); }
 
 std::string ServidorGravador::endereco() const {
@@ -188,6 +190,7 @@ int ServidorGravador::inicia(int porta) {
             if (nome != "REMOTE_ADDR" && nome != "REMOTE_PORT" && nome != "LOCAL_ADDR" && nome != "LOCAL_PORT")
                 r.cabecalhos.emplace_back(nome, valor);
         r.corpo = req.body;
+        r.portaCliente = req.remote_port;
         const RespostaFake resposta = atende(r);
         if (resposta.atrasoMs > 0) local_.espera(resposta.atrasoMs);
         res.status = resposta.status;
