@@ -6,7 +6,7 @@
 // call, beside the goals. Also times the tick helper of the vehicle list (MarcaRegistrosCarga)
 // on 10,000 vehicles beside the linear search it replaced. Everything runs in one transaction
 // that is rolled back: the database keeps its demo data.
-//   bench_ravex [--db NAME] [--sem-rotas]
+//   bench_ravex [--db NAME] [--sem-rotas] [--rede MS]
 #include "bench_util.h"
 #include "conta_comandos.h"
 #include "rodada_ravex.h"
@@ -51,9 +51,11 @@ double Segundos(const std::function<void()>& fn) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::Opcoes opcoes(argc, argv, "bench_ravex [--db NOME] [--sem-rotas]");
+    bench::Opcoes opcoes(argc, argv, "bench_ravex [--db NOME] [--sem-rotas] [--rede MS]");
     const std::string dbname = opcoes.texto("--db", "zepra_demo");
     const bool semRotas = opcoes.sinal("--sem-rotas");
+    // one network only (its delay per round trip); -1: all of them
+    const int soRede = opcoes.inteiro("--rede", -1);
     opcoes.confere();
     db::Connection conn;
     try {
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
             fake.confia(j.Ravex(), rede);
             j.btnProcessaRetornoClick();
             m.erro = j.HouveErro();
+            if (m.erro) bench::contaErro(j);
             m.conexoes = j.Ravex().ConexoesAbertas();
         });
         m.comandos = conta.Para();
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
                 j.btnEnviaCargaClick();
             }
             m.erro = j.HouveErro();
+            if (m.erro) bench::contaErro(j);
             m.conexoes = j.Ravex().ConexoesAbertas();
         });
         m.comandos = conta.Para();
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
     // on a far network the goal is the calls' round trips plus what the run at once took
     double veiculosNaHora = 0;
     for (const bench::Rede& rede : bench::kRedes) {
+        if (soRede >= 0 && rede.idaEVoltaMs != soRede) continue;
         const bench::Medida r = rodadaVeiculos(rede);
         std::string meta;
         if (rede.idaEVoltaMs == 0) {
@@ -175,6 +180,7 @@ int main(int argc, char** argv) {
     }
     if (!semRotas)
         for (const bench::Rede& rede : bench::kRedes) {
+            if (soRede >= 0 && rede.idaEVoltaMs != soRede) continue;
             const bench::Medida r = rodadaRotas(rede);
             linha("100 rotas x 100 pedidos", rede, r,
                   QString::number(double(r.comandos) / (kRotas * kPedidosPorRota), 'f', 2).toStdString() + " comandos/pedido");

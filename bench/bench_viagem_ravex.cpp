@@ -6,7 +6,7 @@
 // an invoice per invoice, an item per item), the connections the client opened and the
 // statements sent to the database (a libpq trace) per invoice and per call, beside the goals.
 // Everything runs in one transaction that is rolled back: the database keeps its demo data.
-//   bench_viagem_ravex [--db NAME]
+//   bench_viagem_ravex [--db NAME] [--rede MS]
 #include "bench_util.h"
 #include "conta_comandos.h"
 #include "rodada_ravex.h"
@@ -77,8 +77,10 @@ SELECT nf.id_nota_fiscal * 10 + k, nf.id_nota_fiscal, pr.sequencial_produto,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::Opcoes opcoes(argc, argv, "bench_viagem_ravex [--db NOME]");
+    bench::Opcoes opcoes(argc, argv, "bench_viagem_ravex [--db NOME] [--rede MS]");
     const std::string dbname = opcoes.texto("--db", "zepra_bench_ravex");
+    // one network only (its delay per round trip); -1: all of them
+    const int soRede = opcoes.inteiro("--rede", -1);
     opcoes.confere();
     db::Connection conn;
     try {
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
             fake.confia(j.Ravex(), rede);
             j.btn_EnviaClick();
             m.erro = j.HouveErro();
+            if (m.erro) bench::contaErro(j);
             m.conexoes = j.Ravex().ConexoesAbertas();
         }
         m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
     // on a far network the goal is the calls' round trips plus what the run at once took
     double naHora = 0;
     for (const bench::Rede& rede : bench::kRedes) {
+        if (soRede >= 0 && rede.idaEVoltaMs != soRede) continue;
         const bench::Medida r = rodada(rede);
         std::string meta;
         if (rede.idaEVoltaMs == 0) {

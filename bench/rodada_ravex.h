@@ -6,11 +6,13 @@
 #include "fakes/atraso_rede.h"
 #include "fakes/fake_ravex.h"
 #include "monitoring/cliente_rest.h"
+#include "monitoring/integracao_monitoramento_viagens.h"
 
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,16 @@ private:
         return config;
     }
 };
+
+/// The first red line of a window, on stderr: why a round failed.
+inline void contaErro(const monitoring::TF_IntegracaoMonitoramentoViagens& j) {
+    for (const auto& l : j.memoRetorno())
+        if (l.cor == LogColor::Red) {
+            std::fprintf(stderr, "erro: %s\n", qPrintable(l.texto));
+            for (const auto& k : j.memoRetorno()) std::fprintf(stderr, "  %s\n", qPrintable(k.texto));
+            return;
+        }
+}
 
 /// The transaction opened and the Ravex integration's token forgotten.
 inline void abreTransacao(const db::Connection& conn) {

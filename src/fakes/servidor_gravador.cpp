@@ -152,6 +152,16 @@ CertificadoTeste GeraCertificadoTeste(const std::string& nome) {
 
 // ---- the server ------------------------------------------------------------------------
 
+namespace {
+
+bool BodyNaoLido(const httplib::Request& req) {
+    if (req.method != "GET" && req.method != "OPTIONS" && req.method != "HEAD") return false;
+    const std::string tamanho = req.get_header_value("Content-Length");
+    return !tamanho.empty() && tamanho != "0";
+}
+
+} // namespace
+
 ServidorGravador::ServidorGravador() = default;
 
 ServidorGravador::ServidorGravador(CertificadoTeste tls) : tls_(std::move(tls)) {}
@@ -195,6 +205,9 @@ int ServidorGravador::inicia(int porta) {
         if (resposta.atrasoMs > 0) local_.espera(resposta.atrasoMs);
         res.status = resposta.status;
         for (const auto& [nome, valor] : resposta.cabecalhos) res.set_header(nome, valor);
+        // the server library reads no body of a GET (or OPTIONS): what the client sent would
+        // be read as the start of the next request on the kept connection; this one is the last
+        if (BodyNaoLido(req)) res.set_header("Connection", "close");
         if (resposta.derrubaConexao) {
             // a body promised and never written: the server closes the connection
             res.set_content_provider(

@@ -338,6 +338,7 @@ TEST_P(HttpSessao, TheCallsOfASessionShareOneConnection) {
         tls ? std::make_unique<ServidorGravador>(cert) : std::make_unique<ServidorGravador>();
     s->inicia(0);
     s->responde("POST", "/itens", resposta(201, R"({"id":1})"));
+    s->responde("GET", "/itens", resposta(201, R"({"id":1})"));
     ArquivoTemporario ca(cert.certificadoPem);
     Session sessao;
     for (int i = 0; i < 20; ++i) {
@@ -356,6 +357,20 @@ TEST_P(HttpSessao, TheCallsOfASessionShareOneConnection) {
     ASSERT_EQ(rs.size(), 20u);
     EXPECT_TRUE(umaConexao(rs)) << "the fake kept the connection open for every request";
     EXPECT_EQ(rs.back().corpo, R"({"n":19})");
+
+    // a lookup carries a body too ("{}"), which the fake's server library does not read: it
+    // must not spill into the next request of the connection
+    for (Method m : {Method::Get, Method::Post}) {
+        Request r;
+        r.method = m;
+        r.url = s->endereco() + "/itens";
+        r.setJson("{}");
+        if (tls) r.caFile = ca.caminho();
+        const Outcome o = perform(r, sessao);
+        ASSERT_TRUE(o) << o.error().message;
+        EXPECT_EQ(o.response().status, 201) << methodName(m);
+    }
+    EXPECT_EQ(s->ultima().corpo, "{}");
 }
 
 INSTANTIATE_TEST_SUITE_P(Esquemas, HttpSessao, ::testing::Values(false, true),
