@@ -92,7 +92,6 @@ inline void contaErro(const monitoring::TF_IntegracaoMonitoramentoViagens& j) {
     for (const auto& l : j.memoRetorno())
         if (l.cor == LogColor::Red) {
             std::fprintf(stderr, "erro: %s\n", qPrintable(l.texto));
-            for (const auto& k : j.memoRetorno()) std::fprintf(stderr, "  %s\n", qPrintable(k.texto));
             return;
         }
 }
