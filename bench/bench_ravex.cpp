@@ -1,11 +1,12 @@
 // Times the Ravex routing path against the fake Ravex on 127.0.0.1: the retrieval of 100
 // planned routes of 100 orders each, and 1,000 vehicles sent in one trip-monitoring window;
-// once with the fake answering at once and once with a latency per answer. Counts the logins,
-// the HTTP calls and the statements sent to the database (a libpq trace) per order and per
-// vehicle. Also times the tick helper of the vehicle list (MarcaRegistrosCarga) on 10,000
-// vehicles beside the linear search it replaced. Everything runs in one transaction that is
-// rolled back: the database keeps its demo data.
-//   bench_ravex [--db NAME] [--latencia MS]
+// on each network of the platform benchmarks (at once; 2 ms per round trip; 25 ms per round
+// trip over https, the handshakes paying theirs). Counts the logins, the HTTP calls, the
+// connections the client opened and the statements sent to the database (a libpq trace) per
+// call, beside the goals. Also times the tick helper of the vehicle list (MarcaRegistrosCarga)
+// on 10,000 vehicles beside the linear search it replaced. Everything runs in one transaction
+// that is rolled back: the database keeps its demo data.
+//   bench_ravex [--db NAME] [--sem-rotas] [--rede MS]
 #include "bench_util.h"
 #include "conta_comandos.h"
 #include "rodada_ravex.h"
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -49,9 +51,11 @@ double Segundos(const std::function<void()>& fn) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::Opcoes opcoes(argc, argv, "bench_ravex [--db NOME] [--latencia MS]");
+    bench::Opcoes opcoes(argc, argv, "bench_ravex [--db NOME] [--sem-rotas] [--rede MS]");
     const std::string dbname = opcoes.texto("--db", "zepra_demo");
-    const int latencia = opcoes.inteiro("--latencia", 2);
+    const bool semRotas = opcoes.sinal("--sem-rotas");
+    // one network only (its delay per round trip); -1: all of them
+    const int soRede = opcoes.inteiro("--rede", -1);
     opcoes.confere();
     db::Connection conn;
     try {
@@ -62,8 +66,8 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir temp;
 
-    fakes::FakeRavex ravex;
-    bench::ligaAoFake(conn, ravex);
+    bench::FakesRavex fake;
+    bench::abreTransacao(conn);
 
     // 10,000 pending orders of company 4, routed by the fake in 100 routes of 100
     conn.execute(
@@ -81,7 +85,8 @@ int main(int argc, char** argv) {
             rota.itens.push_back({9000000 + r * kPedidosPorRota + p + 1, p + 1});
         rotas.push_back(std::move(rota));
     }
-    ravex.defineRotas(std::move(rotas));
+    fake.http.defineRotas(rotas);
+    fake.https.defineRotas(std::move(rotas));
 
     // 1,000 vehicles of a type already on Ravex whose owner has no document: one call each
     conn.execute(
@@ -92,9 +97,11 @@ int main(int argc, char** argv) {
         {{"N", kVeiculosMarcacao}});
 
     const QString ponteiro = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toString("dd/MM/yyyy HH:mm:ss");
-    auto rodadaRotas = [&](int ms) {
+    auto rodadaRotas = [&](const bench::Rede& rede) {
         bench::Medida m;
-        bench::abreRodada(conn, ravex, ms);
+        fake.aponta(conn, rede);
+        fakes::FakeRavex& ravex = fake.de(rede);
+        bench::abreRodada(conn, ravex, 0);
         conn.execute("UPDATE zepra_mat.integracao_recurso SET ponteiro_integracao = :p WHERE id_integracao_recurso = 310",
                      {{"p", ponteiro}});
         ScriptedInteraction ui;
@@ -103,8 +110,11 @@ int main(int argc, char** argv) {
             TF_IntegracaoMonitoramentoViagens j(conn, ui);
             j.vCodigoEmpresa = 4;
             j.FormShow();
+            fake.confia(j.Ravex(), rede);
             j.btnProcessaRetornoClick();
             m.erro = j.HouveErro();
+            if (m.erro) bench::contaErro(j);
+            m.conexoes = j.Ravex().ConexoesAbertas();
         });
         m.comandos = conta.Para();
         const long long ligados = conn.queryValue(
@@ -114,20 +124,25 @@ int main(int argc, char** argv) {
         bench::fechaRodada(conn, ravex, m);
         return m;
     };
-    auto rodadaVeiculos = [&](int ms) {
+    auto rodadaVeiculos = [&](const bench::Rede& rede) {
         bench::Medida m;
-        bench::abreRodada(conn, ravex, ms);
+        fake.aponta(conn, rede);
+        fakes::FakeRavex& ravex = fake.de(rede);
+        bench::abreRodada(conn, ravex, 0);
         ScriptedInteraction ui;
         bench::ContaComandos conta(conn.handle(), temp.filePath("trace_veiculos.txt"));
         m.segundos = Segundos([&] {
             TF_IntegracaoMonitoramentoViagens j(conn, ui);
             j.vCodigoEmpresa = 4;
             j.FormShow();
+            fake.confia(j.Ravex(), rede);
             for (int v = 1; v <= kVeiculos; ++v) {
                 j.vCodigoEquipamento = 500000 + v;
                 j.btnEnviaCargaClick();
             }
             m.erro = j.HouveErro();
+            if (m.erro) bench::contaErro(j);
+            m.conexoes = j.Ravex().ConexoesAbertas();
         });
         m.comandos = conta.Para();
         bench::fechaRodada(conn, ravex, m);
@@ -135,25 +150,41 @@ int main(int argc, char** argv) {
     };
 
     std::printf("Ravex em %s contra o fake em 127.0.0.1 (transação desfeita ao fim)\n\n", dbname.c_str());
-    const std::vector<int> w = {34, 12, 9, 8, 8, 16, 6};
-    bench::printRow({"operação", "latência", "tempo (s)", "logins", "HTTP", "comandos/item", "erro"}, w);
-    for (int ms : {0, latencia}) {
-        const bench::Medida r = rodadaRotas(ms);
-        bench::printRow({"100 rotas x 100 pedidos", std::to_string(ms) + " ms", QString::number(r.segundos, 'f', 2).toStdString(),
-                         std::to_string(r.logins), std::to_string(r.chamadas),
-                         QString::number(double(r.comandos) / (kRotas * kPedidosPorRota), 'f', 3).toStdString() + " /pedido",
+    const std::vector<int> w = {28, 13, 9, 7, 6, 9, 12, 11, 26, 5};
+    bench::printRow({"operação", "rede", "tempo (s)", "logins", "HTTP", "conexões", "comandos/cham.", "ms/chamada",
+                     "meta", "erro"},
+                    w);
+    auto linha = [&](const char* operacao, const bench::Rede& rede, const bench::Medida& r, const std::string& meta) {
+        const double chamadas = std::max(1L, r.chamadas);
+        bench::printRow({operacao, rede.nome(), QString::number(r.segundos, 'f', 2).toStdString(),
+                         std::to_string(r.logins), std::to_string(r.chamadas), std::to_string(r.conexoes),
+                         QString::number(double(r.comandos) / chamadas, 'f', 1).toStdString(),
+                         QString::number(1000.0 * r.segundos / chamadas, 'f', 2).toStdString(), meta,
                          r.erro ? "sim" : "não"},
                         w);
+    };
+    // on a far network the goal is the calls' round trips plus what the run at once took
+    double veiculosNaHora = 0;
+    for (const bench::Rede& rede : bench::kRedes) {
+        if (soRede >= 0 && rede.idaEVoltaMs != soRede) continue;
+        const bench::Medida r = rodadaVeiculos(rede);
+        std::string meta;
+        if (rede.idaEVoltaMs == 0) {
+            veiculosNaHora = r.segundos;
+            meta = "<= 2,5 s; <= 3 comandos";
+        } else {
+            const double alvo = 1.15 * r.chamadas * rede.idaEVoltaMs / 1000.0 + veiculosNaHora;
+            meta = "<= " + QString::number(alvo, 'f', 1).toStdString() + " s (1,15 x RTT + banco)";
+        }
+        linha("1.000 veículos numa janela", rede, r, meta);
     }
-    for (int ms : {0, latencia}) {
-        const bench::Medida r = rodadaVeiculos(ms);
-        bench::printRow({"1.000 veículos numa janela", std::to_string(ms) + " ms",
-                         QString::number(r.segundos, 'f', 2).toStdString(), std::to_string(r.logins),
-                         std::to_string(r.chamadas),
-                         QString::number(double(r.comandos) / kVeiculos, 'f', 1).toStdString() + " /veículo",
-                         r.erro ? "sim" : "não"},
-                        w);
-    }
+    if (!semRotas)
+        for (const bench::Rede& rede : bench::kRedes) {
+            if (soRede >= 0 && rede.idaEVoltaMs != soRede) continue;
+            const bench::Medida r = rodadaRotas(rede);
+            linha("100 rotas x 100 pedidos", rede, r,
+                  QString::number(double(r.comandos) / (kRotas * kPedidosPorRota), 'f', 2).toStdString() + " comandos/pedido");
+        }
 
     // the tick helper on 10,000+ vehicles: by key (now) beside the linear search (before)
     {

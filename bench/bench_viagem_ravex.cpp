@@ -1,10 +1,12 @@
 // Times Envia of a Ravex manifest against the fake Ravex on 127.0.0.1: a manifest of 200
 // orders with one authorised invoice of 10 items each, sent as an invoiced trip (trip, 200
-// deliveries, 200 invoices, 2,000 items); once with the fake answering at once and once with
-// a latency per answer. Counts the HTTP calls beside the count the sending implies (login,
-// trip lookup, trip, a lookup and a delivery per order, an invoice per invoice, an item per
-// item) and the statements sent to the database per invoice (a libpq trace). Everything runs
-// in one transaction that is rolled back: the database keeps its demo data.
+// deliveries, 200 invoices, 2,000 items); on each network of the platform benchmarks (at
+// once; 2 ms per round trip; 25 ms per round trip over https). Counts the HTTP calls beside
+// the count the sending implies (login, trip lookup, trip, a lookup and a delivery per order,
+// an invoice per invoice, an item per item), the connections the client opened and the
+// statements sent to the database (a libpq trace) per invoice and per call, beside the goals.
+// Everything runs in one transaction that is rolled back: the database keeps its demo data.
+//   bench_viagem_ravex [--db NAME] [--rede MS]
 #include "bench_util.h"
 #include "conta_comandos.h"
 #include "rodada_ravex.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -74,9 +77,10 @@ SELECT nf.id_nota_fiscal * 10 + k, nf.id_nota_fiscal, pr.sequencial_produto,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::Opcoes opcoes(argc, argv, "bench_viagem_ravex [--db NOME] [--latencia MS]");
+    bench::Opcoes opcoes(argc, argv, "bench_viagem_ravex [--db NOME] [--rede MS]");
     const std::string dbname = opcoes.texto("--db", "zepra_bench_ravex");
-    const int latencia = opcoes.inteiro("--latencia", 2);
+    // one network only (its delay per round trip); -1: all of them
+    const int soRede = opcoes.inteiro("--rede", -1);
     opcoes.confere();
     db::Connection conn;
     try {
@@ -87,8 +91,8 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir temp;
 
-    fakes::FakeRavex ravex;
-    bench::ligaAoFake(conn, ravex);
+    bench::FakesRavex fake;
+    bench::abreTransacao(conn);
     CriaRomaneio(conn);
     const long itens = conn.queryValue("SELECT COUNT(*) FROM zepra_nfe.item_nota WHERE id_nota_fiscal > 9100000")
                            .toLongLong();
@@ -96,9 +100,11 @@ int main(int argc, char** argv) {
     // item per item
     const long esperadas = 3 + 2L * kPedidos + kPedidos + long(kPedidos) * kItensPorNota;
 
-    auto rodada = [&](int ms) {
+    auto rodada = [&](const bench::Rede& rede) {
         bench::Medida m;
-        bench::abreRodada(conn, ravex, ms);
+        fake.aponta(conn, rede);
+        fakes::FakeRavex& ravex = fake.de(rede);
+        bench::abreRodada(conn, ravex, 0);
         ravex.limpaScripts();
         ScriptedInteraction ui;
         bench::ContaComandos conta(conn.handle(), temp.filePath("trace_viagem.txt"));
@@ -108,8 +114,11 @@ int main(int argc, char** argv) {
             j.vCodigoEmpresa = 4;
             j.vSequencialRomaneio = kRomaneio;
             j.FormShow();
+            fake.confia(j.Ravex(), rede);
             j.btn_EnviaClick();
             m.erro = j.HouveErro();
+            if (m.erro) bench::contaErro(j);
+            m.conexoes = j.Ravex().ConexoesAbertas();
         }
         m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         m.comandos = conta.Para();
@@ -125,13 +134,30 @@ int main(int argc, char** argv) {
     std::printf("Envia de um romaneio Ravex em %s contra o fake em 127.0.0.1 (transação desfeita ao fim)\n"
                 "%d pedidos, %d notas de %d itens; chamadas HTTP esperadas: %ld\n\n",
                 dbname.c_str(), kPedidos, kPedidos, kItensPorNota, esperadas);
-    const std::vector<int> w = {10, 10, 8, 10, 10, 16, 6};
-    bench::printRow({"latência", "tempo (s)", "logins", "HTTP", "esperadas", "comandos/nota", "erro"}, w);
-    for (int ms : {0, latencia}) {
-        const bench::Medida r = rodada(ms);
-        bench::printRow({std::to_string(ms) + " ms", QString::number(r.segundos, 'f', 2).toStdString(),
-                         std::to_string(r.logins), std::to_string(r.chamadas), std::to_string(esperadas),
-                         QString::number(double(r.comandos) / kPedidos, 'f', 1).toStdString(), r.erro ? "sim" : "não"},
+    const std::vector<int> w = {13, 10, 7, 7, 9, 14, 15, 11, 26, 5};
+    bench::printRow({"rede", "tempo (s)", "logins", "HTTP", "conexões", "comandos/nota", "comandos/cham.", "ms/chamada",
+                     "meta", "erro"},
+                    w);
+    // on a far network the goal is the calls' round trips plus what the run at once took
+    double naHora = 0;
+    for (const bench::Rede& rede : bench::kRedes) {
+        if (soRede >= 0 && rede.idaEVoltaMs != soRede) continue;
+        const bench::Medida r = rodada(rede);
+        std::string meta;
+        if (rede.idaEVoltaMs == 0) {
+            naHora = r.segundos;
+            meta = "<= 3 s; <= 15 comandos/nota";
+        } else {
+            const double alvo = 1.15 * r.chamadas * rede.idaEVoltaMs / 1000.0 + naHora;
+            meta = "<= " + QString::number(alvo, 'f', 1).toStdString() + " s (1,15 x RTT + banco)";
+        }
+        const double chamadas = std::max(1L, r.chamadas);
+        bench::printRow({rede.nome(), QString::number(r.segundos, 'f', 2).toStdString(), std::to_string(r.logins),
+                         std::to_string(r.chamadas), std::to_string(r.conexoes),
+                         QString::number(double(r.comandos) / kPedidos, 'f', 1).toStdString(),
+                         QString::number(double(r.comandos) / chamadas, 'f', 2).toStdString(),
+                         QString::number(1000.0 * r.segundos / chamadas, 'f', 2).toStdString(), meta,
+                         r.erro ? "sim" : "não"},
                         w);
     }
     conn.execute("ROLLBACK");

@@ -285,7 +285,9 @@ RespostaFake Recusa(int status, const std::string& motivo) {
 } // namespace
 
 FakeRavex::FakeRavex() : FakeRavex(Configuracao{}) {}
-FakeRavex::FakeRavex(Configuracao configuracao) : config_(std::move(configuracao)) { configuraRotas(); }
+FakeRavex::FakeRavex(Configuracao configuracao) : config_(std::move(configuracao)), servidor_(config_.tls) {
+    configuraRotas();
+}
 FakeRavex::~FakeRavex() { para(); }
 
 int FakeRavex::inicia(int porta) { return servidor_.inicia(porta); }

@@ -47,6 +47,8 @@ public:
     struct Configuracao {
         std::string usuario = "demo";
         std::string senha = "demo";
+        /// Answers over https with this certificate (none: http).
+        std::optional<CertificadoTeste> tls;
     };
 
     /// One request as it arrived, with the resource it reached.

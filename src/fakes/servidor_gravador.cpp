@@ -152,9 +152,21 @@ CertificadoTeste GeraCertificadoTeste(const std::string& nome) {
 
 // ---- the server ------------------------------------------------------------------------
 
+namespace {
+
+bool BodyNaoLido(const httplib::Request& req) {
+    if (req.method != "GET" && req.method != "OPTIONS" && req.method != "HEAD") return false;
+    const std::string tamanho = req.get_header_value("Content-Length");
+    return !tamanho.empty() && tamanho != "0";
+}
+
+} // namespace
+
 ServidorGravador::ServidorGravador() = default;
 
 ServidorGravador::ServidorGravador(CertificadoTeste tls) : tls_(std::move(tls)) {}
+
+ServidorGravador::ServidorGravador(std::optional<CertificadoTeste> tls) : tls_(std::move(tls)) {}
 
 ServidorGravador::~ServidorGravador() { para(); }
 
@@ -188,10 +200,14 @@ int ServidorGravador::inicia(int porta) {
             if (nome != "REMOTE_ADDR" && nome != "REMOTE_PORT" && nome != "LOCAL_ADDR" && nome != "LOCAL_PORT")
                 r.cabecalhos.emplace_back(nome, valor);
         r.corpo = req.body;
+        r.portaCliente = req.remote_port;
         const RespostaFake resposta = atende(r);
         if (resposta.atrasoMs > 0) local_.espera(resposta.atrasoMs);
         res.status = resposta.status;
         for (const auto& [nome, valor] : resposta.cabecalhos) res.set_header(nome, valor);
+        // the server library reads no body of a GET (or OPTIONS): what the client sent would
+        // be read as the start of the next request on the kept connection; this one is the last
+        if (BodyNaoLido(req)) res.set_header("Connection", "close");
         if (resposta.derrubaConexao) {
             // a body promised and never written: the server closes the connection
             res.set_content_provider(

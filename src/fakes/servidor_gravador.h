@@ -48,6 +48,7 @@ struct RequisicaoGravada {
     CamposFake cabecalhos;  ///< as received, in order
     std::string corpo;
     int status = 0;  ///< status answered
+    int portaCliente = 0;  ///< the client's port: requests of one kept connection share it
 
     /// First header of that name (case-insensitive).
     std::optional<std::string> cabecalho(std::string_view nome) const;
@@ -78,6 +79,8 @@ public:
     ServidorGravador();
     /// An https server with this certificate.
     explicit ServidorGravador(CertificadoTeste tls);
+    /// An https server when a certificate is given, else http.
+    explicit ServidorGravador(std::optional<CertificadoTeste> tls);
     ~ServidorGravador();
     ServidorGravador(const ServidorGravador&) = delete;
     ServidorGravador& operator=(const ServidorGravador&) = delete;

@@ -6,6 +6,13 @@
 #include <stdexcept>
 
 namespace zepra::fakes {
+namespace {
+
+constexpr size_t KeepAliveMaxRequisicoes = 1000;
+constexpr time_t KeepAliveSegundos = 5;
+constexpr size_t Trabalhadores = 16;
+
+} // namespace
 
 ServidorLocal::ServidorLocal() = default;
 
@@ -18,6 +25,14 @@ int ServidorLocal::inicia(std::unique_ptr<httplib::Server> servidor, int porta, 
         parando_ = false;
     }
     servidor_ = std::move(servidor);
+    // as real servers do: a connection stays open for many requests (the library's default
+    // closes it after 5), an answer's body is not held back behind its headers (Nagle against
+    // the client's delayed acknowledgement: 40 ms per answer on a kept connection), and enough
+    // workers that idle kept connections do not queue new ones
+    servidor_->set_tcp_nodelay(true);
+    servidor_->set_keep_alive_max_count(KeepAliveMaxRequisicoes);
+    servidor_->set_keep_alive_timeout(KeepAliveSegundos);
+    servidor_->new_task_queue = [] { return new httplib::ThreadPool(Trabalhadores); };
     if (porta == 0) {
         porta = servidor_->bind_to_any_port("127.0.0.1");
         if (porta <= 0) throw std::runtime_error(quem + ": nenhuma porta livre em 127.0.0.1");

@@ -4,6 +4,8 @@
 
 #include "common/http/http_client.h"
 
+#include <QFile>
+
 #include <optional>
 
 namespace zepra::monitoring {
@@ -13,6 +15,8 @@ struct ClienteRest::Impl {
     std::string token;
     std::optional<http::BasicCredentials> basica;
     http::Fields cabecalhos;
+    std::string autoridades;
+    http::Session sessao;
 
     ChamadaPlataforma Executa(http::Request r, QString url, QString envio, bool autenticada = true) {
         r.url = url.toStdString();
@@ -21,6 +25,7 @@ struct ClienteRest::Impl {
             if (basica) r.basic = basica;
             else r.bearerToken = token;
         }
+        r.caFile = autoridades;
         r.timeoutMs = opcoes.tempoLimiteMs;
         r.maxBodyBytes = opcoes.limiteCorpo;
         // a bearer token or a password never follows a redirect to another server
@@ -30,7 +35,7 @@ struct ClienteRest::Impl {
         ChamadaPlataforma c;
         c.url = std::move(url);
         c.envio = std::move(envio);
-        const http::Outcome o = http::perform(r);
+        const http::Outcome o = http::perform(r, sessao);
         if (o) {
             c.resposta.respondeu = true;
             c.resposta.status = static_cast<int>(o.response().status);
@@ -65,6 +70,10 @@ void ClienteRest::DefineToken(const QString& token) {
 void ClienteRest::DefineCredenciaisBasicas(const QString& usuario, const QString& senha) {
     d_->basica = http::BasicCredentials{usuario.toStdString(), senha.toStdString()};
     d_->token.clear();
+}
+
+void ClienteRest::DefineAutoridadesCertificadoras(const QString& arquivoPem) {
+    d_->autoridades = QFile::encodeName(arquivoPem).toStdString();
 }
 
 void ClienteRest::DefineCabecalho(const std::string& nome, const std::string& valor) {
@@ -114,6 +123,8 @@ ChamadaPlataforma ClienteRest::PostForm(const QString& url, const std::vector<st
     r.setForm(campos);
     return d_->Executa(std::move(r), url, textoLog, false);
 }
+
+long ClienteRest::ConexoesAbertas() const { return d_->sessao.connectionsOpened(); }
 
 QString ClienteRest::CodificaChave(const QString& chave) {
     return QString::fromStdString(http::encodeComponent(chave));

@@ -55,6 +55,9 @@ public:
     void DefineToken(const QString& token);
     /// Every later request carries basic credentials instead of a token.
     void DefineCredenciaisBasicas(const QString& usuario, const QString& senha);
+    /// Every later https request trusts the certificate authorities of this PEM file instead
+    /// of the system's (empty: the system's again).
+    void DefineAutoridadesCertificadoras(const QString& arquivoPem);
     /// A header every later request carries.
     void DefineCabecalho(const std::string& nome, const std::string& valor);
 
@@ -70,6 +73,10 @@ public:
     /// authentication; the log keeps `textoLog` (never the fields, which hold a password).
     ChamadaPlataforma PostForm(const QString& url, const std::vector<std::pair<std::string, std::string>>& campos,
                                const QString& textoLog);
+
+    /// Connections this client opened so far: its requests share kept connections (and TLS
+    /// sessions), so the calls of an operation and of a window open one per platform host.
+    long ConexoesAbertas() const;
 
     /// Percent-encoding of one key pasted into an address (RFC 3986 unreserved kept).
     static QString CodificaChave(const QString& chave);

@@ -18,6 +18,28 @@ std::optional<QString> Texto(const QVariant& v) {
     return t;
 }
 
+// One row of the settings query as a resource record.
+RecursoIntegracao RecursoDaLinha(const db::QueryResult& r, size_t linha) {
+    RecursoIntegracao rec;
+    const auto& row = r.rows.at(linha);
+    auto col = [&](const char* nome) -> const QVariant& {
+        return row.at(static_cast<size_t>(r.columnIndex(QString::fromLatin1(nome))));
+    };
+    rec.existe = true;
+    rec.idIntegracaoApi = col("ID_INTEGRACAO_API").toInt();
+    rec.integracao = col("INTEGRACAO").toString();
+    rec.operador = col("OPERADOR").toString();
+    rec.usuario = Texto(col("USUARIO"));
+    rec.senha = Texto(col("SENHA"));
+    rec.token = Texto(col("TOKEN"));
+    rec.nomeRecurso = col("NOME_RECURSO").toString();
+    rec.recurso = col("RECURSO").toString();
+    rec.idIntegracaoRecurso = col("ID_INTEGRACAO_RECURSO").toInt();
+    rec.ponteiro = col("PONTEIRO_INTEGRACAO").toString();
+    rec.dataInicial = LeDataHora(rec.ponteiro);
+    return rec;
+}
+
 } // namespace
 
 int ParametrosMonitoramento::IdApiDoLayout(const QString& layout) const {
@@ -49,27 +71,44 @@ ParametrosMonitoramento LeParametrosMonitoramento(const db::Connection& conn, in
 }
 
 RecursoIntegracao LeRecursoIntegracao(const db::Connection& conn, int idApi, const QString& nomeRecurso) {
-    RecursoIntegracao rec;
     const db::QueryResult r = conn.query(sql::Q_ParametrosIntegracao,
                                          {{"ID_INTEGRACAO_API", idApi}, {"NOME_RECURSO", nomeRecurso}});
-    if (r.rows.empty()) return rec;
-    const auto& row = r.rows.front();
-    auto col = [&](const char* nome) -> const QVariant& {
-        return row.at(static_cast<size_t>(r.columnIndex(QString::fromLatin1(nome))));
-    };
-    rec.existe = true;
-    rec.idIntegracaoApi = col("ID_INTEGRACAO_API").toInt();
-    rec.integracao = col("INTEGRACAO").toString();
-    rec.operador = col("OPERADOR").toString();
-    rec.usuario = Texto(col("USUARIO"));
-    rec.senha = Texto(col("SENHA"));
-    rec.token = Texto(col("TOKEN"));
-    rec.nomeRecurso = col("NOME_RECURSO").toString();
-    rec.recurso = col("RECURSO").toString();
-    rec.idIntegracaoRecurso = col("ID_INTEGRACAO_RECURSO").toInt();
-    rec.ponteiro = col("PONTEIRO_INTEGRACAO").toString();
-    rec.dataInicial = LeDataHora(rec.ponteiro);
-    return rec;
+    if (r.rows.empty()) return {};
+    return RecursoDaLinha(r, 0);
 }
+
+const RecursoIntegracao& RecursosOperacao::Le(const db::Connection& conn, int idApi, const QString& nomeRecurso) {
+    auto api = apis_.find(idApi);
+    if (api == apis_.end()) {
+        const db::QueryResult r = conn.query(sql::Q_RecursosIntegracao, {{"ID_INTEGRACAO_API", idApi}});
+        Api lida;
+        lida.recursos.reserve(r.rows.size());
+        for (size_t i = 0; i < r.rows.size(); ++i) lida.recursos.push_back(RecursoDaLinha(r, i));
+        api = apis_.emplace(idApi, std::move(lida)).first;
+    }
+    const QString nome = nomeRecurso.toUpper();
+    for (const RecursoIntegracao& rec : api->second.recursos)
+        if (rec.nomeRecurso == nome) return rec;
+    return vazio_;
+}
+
+void RecursosOperacao::TokenGravado(int idApi, const QString& token) {
+    const auto api = apis_.find(idApi);
+    if (api == apis_.end()) return;
+    // read back as the settings query reads it: trimmed, blank as null
+    const QString t = token.trimmed();
+    for (RecursoIntegracao& rec : api->second.recursos) rec.token = t.isEmpty() ? std::nullopt : std::optional(t);
+}
+
+void RecursosOperacao::PonteiroMovido(int idIntegracaoRecurso, const QString& ponteiro) {
+    for (auto& [id, api] : apis_)
+        for (RecursoIntegracao& rec : api.recursos)
+            if (rec.idIntegracaoRecurso == idIntegracaoRecurso) {
+                rec.ponteiro = ponteiro;
+                rec.dataInicial = LeDataHora(ponteiro);
+            }
+}
+
+void RecursosOperacao::Esquece() { apis_.clear(); }
 
 } // namespace zepra::monitoring

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace zepra::monitoring {
 
@@ -52,6 +54,29 @@ struct RecursoIntegracao {
 };
 
 RecursoIntegracao LeRecursoIntegracao(const db::Connection& conn, int idApi, const QString& nomeRecurso);
+
+/// The resource records one operation uses, read once: the first request for an API reads
+/// every resource of it in one statement; later ones cost nothing. What the operation itself
+/// stores (the token a login got, the pointer a good call moved) is kept up to date here;
+/// Esquece() before the next operation, which reads the settings in force again.
+class RecursosOperacao {
+public:
+    /// The record of the API and resource name (compared in upper case); empty when the
+    /// resource has no configuration row.
+    const RecursoIntegracao& Le(const db::Connection& conn, int idApi, const QString& nomeRecurso);
+    /// The API's token as the operation stored it.
+    void TokenGravado(int idApi, const QString& token);
+    /// The resource's pointer as the operation stored it.
+    void PonteiroMovido(int idIntegracaoRecurso, const QString& ponteiro);
+    void Esquece();
+
+private:
+    struct Api {
+        std::vector<RecursoIntegracao> recursos;
+    };
+    std::map<int, Api> apis_;
+    RecursoIntegracao vazio_;
+};
 
 /// How long a token counts as valid after the login's pointer.
 inline constexpr int kValidadeTokenMinutos = 120;

@@ -37,6 +37,26 @@ SELECT A.ID_INTEGRACAO_API,
    AND UPPER(R.NOME_RECURSO) = UPPER(:NOME_RECURSO)
 )SQL";
 
+/// Every resource record of one API (Q_ParametrosIntegracao without the name), for an
+/// operation that reads its settings once.
+inline constexpr char Q_RecursosIntegracao[] = R"SQL(
+SELECT A.ID_INTEGRACAO_API,
+       A.NOME AS INTEGRACAO,
+       NULLIF(BTRIM(A.DOMINIO), '') AS OPERADOR,
+       NULLIF(BTRIM(A.USUARIO), '') AS USUARIO,
+       NULLIF(BTRIM(A.SENHA), '') AS SENHA,
+       NULLIF(BTRIM(A.TOKEN), '') AS TOKEN,
+       UPPER(R.NOME_RECURSO) AS NOME_RECURSO,
+       COALESCE(A.URL, '') || COALESCE(R.STORED_PROCEDURE, '') AS RECURSO,
+       R.ID_INTEGRACAO_RECURSO,
+       R.PONTEIRO_INTEGRACAO,
+       R.FREQUENCIA
+  FROM ZEPRA_MAT.INTEGRACAO_API A
+  JOIN ZEPRA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_API = A.ID_INTEGRACAO_API
+ WHERE A.ID_INTEGRACAO_API = :ID_INTEGRACAO_API
+ ORDER BY R.ID_INTEGRACAO_RECURSO
+)SQL";
+
 /// The token obtained at the last login, kept where the ERP keeps it.
 inline constexpr char AtualizaToken[] = R"SQL(
 UPDATE ZEPRA_MAT.INTEGRACAO_API
@@ -46,13 +66,25 @@ UPDATE ZEPRA_MAT.INTEGRACAO_API
 
 // ---- integration log -------------------------------------------------------------------------
 
-inline constexpr char InsereLog[] = R"SQL(
+/// One call's row, and (after it) the pointer of a completed call, as data-modifying WITH
+/// items: they go in the same statement as what the call stored.
+inline constexpr char InsereLogCom[] = R"SQL(
+LOG_INSERIDO AS (
 INSERT INTO ZEPRA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG,
     IDENTIFICADOR, CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO,
     RESOLVE_INTEGRACAO)
-VALUES (NEXTVAL('zepra_mat.sq_integracao_log'), :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG,
-    LEFT(:IDENTIFICADOR, 500), LEFT(:CHAVE, 100), :SITUACAO, :JSON_ENVIO, :JSON_RETORNO,
-    :MENSAGEM_RETORNO, :RESOLVE_INTEGRACAO)
+VALUES (NEXTVAL('zepra_mat.sq_integracao_log'), :LOG_RECURSO, :LOG_TIMESTAMP,
+    LEFT(:LOG_IDENTIFICADOR, 500), LEFT(:LOG_CHAVE, 100), :LOG_SITUACAO, :LOG_ENVIO, :LOG_RETORNO,
+    :LOG_MENSAGEM, :LOG_RESOLVE)
+RETURNING 1)
+)SQL";
+
+inline constexpr char MovePonteiroCom[] = R"SQL(,
+PONTEIRO_MOVIDO AS (
+UPDATE ZEPRA_MAT.INTEGRACAO_RECURSO
+   SET PONTEIRO_INTEGRACAO = :LOG_PONTEIRO
+ WHERE ID_INTEGRACAO_RECURSO = :LOG_RECURSO
+RETURNING 1)
 )SQL";
 
 /// Many log rows of one call of a resource at once (route items): a JSON array of objects

@@ -187,11 +187,20 @@ void TF_IntegracaoMonitoramentoViagens::FechaEnvio(long long chamada, Desfecho d
 void TF_IntegracaoMonitoramentoViagens::ConcluiEnvio(long long chamada, const RespostaPlataforma& resposta,
                                                      const QString& idPlataforma, const char* gravacao,
                                                      db::Params parametros) {
-    EnviosMonitoramento(conn_).Conclui(chamada, resposta.respondeu ? std::optional<int>(resposta.status) : std::nullopt,
-                                       idPlataforma, gravacao, std::move(parametros));
+    const EscritorLog::Junto c = Conclusao(chamada, resposta, idPlataforma, gravacao, std::move(parametros));
+    conn_.execute(c.sql, c.parametros);
 }
 
-std::optional<QString> TF_IntegracaoMonitoramentoViagens::EnviaCadastroSemConsulta(
+EscritorLog::Junto TF_IntegracaoMonitoramentoViagens::Conclusao(long long chamada, const RespostaPlataforma& resposta,
+                                                               const QString& idPlataforma, const char* gravacao,
+                                                               db::Params parametros) {
+    auto [sql, p] = EnviosMonitoramento::Conclusao(
+        chamada, resposta.respondeu ? std::optional<int>(resposta.status) : std::nullopt, idPlataforma, gravacao,
+        std::move(parametros));
+    return {std::move(sql), std::move(p)};
+}
+
+std::optional<TF_IntegracaoMonitoramentoViagens::EnvioConcluido> TF_IntegracaoMonitoramentoViagens::EnviaCadastroSemConsulta(
     const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro, long long chave, const Json& corpo,
     const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada, const char* gravacao) {
     exibirLog(envio.progresso, LogColor::Black);
@@ -209,8 +218,8 @@ std::optional<QString> TF_IntegracaoMonitoramentoViagens::EnviaCadastroSemConsul
         forms::Abort();
     }
     vJsonEnvio = c.envio;
-    ConcluiEnvio(*aberta, r, id, gravacao, {{"ID", id}, {"CHAVE", chave}});
-    return id;
+    // stored with the success's log row, by the caller
+    return EnvioConcluido{id, Conclusao(*aberta, r, id, gravacao, {{"ID", id}, {"CHAVE", chave}})};
 }
 
 // ---- resolving a call left without an answer ---------------------------------------------------

@@ -158,12 +158,19 @@ bool EnviosMonitoramento::Fecha(long long id, char situacao, std::optional<int> 
                                   {"ID_PLATAFORMA", idPlataforma}}) > 0;
 }
 
-void EnviosMonitoramento::Conclui(long long id, std::optional<int> status, const QString& idPlataforma,
-                                  const std::string& gravacao, db::Params parametros) const {
+std::pair<std::string, db::Params> EnviosMonitoramento::Conclusao(long long id, std::optional<int> status,
+                                                                  const QString& idPlataforma,
+                                                                  const std::string& gravacao, db::Params parametros) {
     parametros.set("ENVIO_ID", id);
     parametros.set("ENVIO_STATUS", status ? QVariant(*status) : QVariant());
     parametros.set("ENVIO_ID_PLATAFORMA", idPlataforma);
-    conn_.execute(kConcluiAntes + gravacao, parametros);
+    return {kConcluiAntes + gravacao, std::move(parametros)};
+}
+
+void EnviosMonitoramento::Conclui(long long id, std::optional<int> status, const QString& idPlataforma,
+                                  const std::string& gravacao, db::Params parametros) const {
+    const auto [sql, p] = Conclusao(id, status, idPlataforma, gravacao, std::move(parametros));
+    conn_.execute(sql, p);
 }
 
 void EnviosMonitoramento::CancelaDoRomaneio(int romaneio) const {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zepra::monitoring {
@@ -101,6 +102,10 @@ public:
     /// with `parametros` (whose names must not start with ENVIO_).
     void Conclui(long long id, std::optional<int> status, const QString& idPlataforma, const std::string& gravacao,
                  db::Params parametros) const;
+    /// The statement Conclui runs, for a caller that sends it with other writes of the call.
+    static std::pair<std::string, db::Params> Conclusao(long long id, std::optional<int> status,
+                                                        const QString& idPlataforma, const std::string& gravacao,
+                                                        db::Params parametros);
     /// Closes the Ravex invoice and item calls of a manifest whose trip was cancelled.
     void CancelaDoRomaneio(int romaneio) const;
     /// The calls in flight, oldest first.

@@ -146,6 +146,8 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(const QString& palavra, Ope
     vIdentificador.clear();
     respostaFalha_.clear();
     chamadaParada_.reset();
+    // the settings in force when the operation starts, read once for all its calls
+    recursos_.Esquece();
     try {
         (this->*operacao)(parametros_.layoutIntegracao, vIdApi);
     } catch (...) {
@@ -176,6 +178,7 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(const QString& palavra, Ope
         }
     }
     respostaFalha_.clear();
+    recursos_.Esquece();
     travaRomaneio_ = false;
     trava_.reset();
 }
@@ -216,7 +219,7 @@ bool TF_IntegracaoMonitoramentoViagens::PreparaOperacao(const QString& AIntegrac
 const RecursoIntegracao& TF_IntegracaoMonitoramentoViagens::AbreRecurso(const QString& ARecurso, int AIdAPI) {
     // every call of a manifest operation starts here: a manifest gone meanwhile gets nothing
     if (travaRomaneio_) VerificaRomaneioExiste();
-    recursoAberto_ = LeRecursoIntegracao(conn_, AIdAPI, ARecurso);
+    recursoAberto_ = recursos_.Le(conn_, AIdAPI, ARecurso);
     return recursoAberto_;
 }
 
@@ -269,10 +272,11 @@ void TF_IntegracaoMonitoramentoViagens::FalhaEAborta(const RespostaPlataforma& r
 
 void TF_IntegracaoMonitoramentoViagens::LogSucesso(const QString& ARecurso, const QString& identificacao,
                                                    const RespostaPlataforma& resposta, const QString& envio,
-                                                   const QString& chave, int AIdAPI) {
+                                                   const QString& chave, int AIdAPI,
+                                                   const EscritorLog::Junto* junto) {
     vStatusCode = resposta.status;
     registrarLogIntegracao(ARecurso, Inclusao, identificacao, resposta.corpo, envio, chave,
-                           resposta.status, AIdAPI);
+                           resposta.status, AIdAPI, junto);
 }
 
 QString TF_IntegracaoMonitoramentoViagens::EnviaCadastro(
@@ -294,7 +298,13 @@ void TF_IntegracaoMonitoramentoViagens::AbreConsulta(db::Dataset& ds, db::Params
 }
 
 void TF_IntegracaoMonitoramentoViagens::GravaId(const char* sql, const QString& id, const QVariant& chave) {
-    conn_.execute(sql, {{"ID", id}, {"CHAVE", chave}});
+    const EscritorLog::Junto g = Gravacao(sql, id, chave);
+    conn_.execute(g.sql, g.parametros);
+}
+
+EscritorLog::Junto TF_IntegracaoMonitoramentoViagens::Gravacao(const char* sql, const QString& id,
+                                                              const QVariant& chave) {
+    return {sql, {{"ID", id}, {"CHAVE", chave}}};
 }
 
 // ---- authentication ---------------------------------------------------------------------------------
@@ -344,6 +354,7 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
                 if (sp) sp->release();
                 t.commit();
             }
+            recursos_.TokenGravado(rec.idIntegracaoApi, token);
             accessToken = token;
             vStatusCode = r.status;
             registrarLogIntegracao(kAuthenticate, Inclusao, QStringLiteral("Atualização Token"), r.corpo, c.envio,
@@ -374,12 +385,14 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, in
 void TF_IntegracaoMonitoramentoViagens::registrarLogIntegracao(const QString& recurso, int tipo,
                                                               const QString& identificador,
                                                               const QString& retorno, const QString& envio,
-                                                              const QString& chave, int status, int AIdAPI) {
+                                                              const QString& chave, int status, int AIdAPI,
+                                                              const EscritorLog::Junto* junto) {
     EscritorLog log(conn_);
     log.Agora = Agora;
     log.Segredos = Segredos();
+    log.Recursos = &recursos_;
     const RecursoIntegracao rec =
-        log.Registra(RegistroLog{recurso, tipo, identificador, retorno, envio, chave, status, AIdAPI});
+        log.Registra(RegistroLog{recurso, tipo, identificador, retorno, envio, chave, status, AIdAPI}, junto);
     if (rec.existe) recursoAberto_ = rec;
 }
 

@@ -202,7 +202,7 @@ public:
     /// One log row for the resource of the API (nothing when the resource has no row).
     void registrarLogIntegracao(const QString& recurso, int tipo, const QString& identificador,
                                 const QString& retorno, const QString& envio, const QString& chave,
-                                int status, int AIdAPI);
+                                int status, int AIdAPI, const EscritorLog::Junto* junto = nullptr);
     /// Next value of a database sequence (ProximoValorSequencia).
     double Sequence(const QString& ANome_Sequence);
 
@@ -282,6 +282,7 @@ private:
     UserInteraction* ui_;
     ParametrosMonitoramento parametros_;
     RecursoIntegracao recursoAberto_;  ///< the resource record last opened
+    RecursosOperacao recursos_;        ///< the settings of the running operation, read once
     std::vector<LinhaProgresso> memo_;
     long linhasVermelhas_ = 0;
     std::unique_ptr<ClienteRavex> ravex_;
@@ -343,6 +344,9 @@ private:
     /// the GravaId statements, with its parameters) and the call closed, in one statement.
     void ConcluiEnvio(long long chamada, const RespostaPlataforma& resposta, const QString& idPlataforma,
                       const char* gravacao, db::Params parametros);
+    /// ConcluiEnvio's statement, to go with the call's log row (LogSucesso).
+    EscritorLog::Junto Conclusao(long long chamada, const RespostaPlataforma& resposta, const QString& idPlataforma,
+                                 const char* gravacao, db::Params parametros);
     /// The operation frame: layout, checks, authentication.
     bool PreparaOperacao(const QString& AIntegracao, int AIdAPI, bool soRavex);
 
@@ -362,9 +366,11 @@ private:
     [[noreturn]] void FalhaEAborta(const RespostaPlataforma& resposta, const QString& envio,
                                    const QString& pendente, const QString& prefixo,
                                    const QString& fecho);
-    /// Logs a completed call (kind 0) with the resource of the call.
+    /// Logs a completed call (kind 0) with the resource of the call; `junto` (what the call
+    /// stores: Gravacao, Conclusao) in the same statement.
     void LogSucesso(const QString& ARecurso, const QString& identificacao, const RespostaPlataforma& resposta,
-                    const QString& envio, const QString& chave, int AIdAPI);
+                    const QString& envio, const QString& chave, int AIdAPI,
+                    const EscritorLog::Junto* junto = nullptr);
 
     /// A write of master data or of an order: success = status 200, "success" true and a
     /// "data" id; returns the id.
@@ -381,13 +387,19 @@ private:
     /// recorded in flight before the request, its id stored by `gravacao` (:ID, :CHAVE the
     /// record's key) with the call's close; nothing (nothing sent) when an earlier call of the
     /// record has no answer yet.
-    std::optional<QString> EnviaCadastroSemConsulta(const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro,
+    struct EnvioConcluido {
+        QString id;
+        EscritorLog::Junto conclusao;  ///< to go with the success's log row
+    };
+    std::optional<EnvioConcluido> EnviaCadastroSemConsulta(const EnvioRavex& envio, int AIdAPI, RegistroEnvio registro,
                                                     long long chave, const Json& corpo,
                                                     const std::function<ChamadaPlataforma(const RecursoIntegracao&)>& chamada,
                                                     const char* gravacao);
 
     void AbreConsulta(db::Dataset& ds, db::Params params);
     void GravaId(const char* sql, const QString& id, const QVariant& chave);
+    /// GravaId's statement, to go with the call's log row (LogSucesso).
+    static EscritorLog::Junto Gravacao(const char* sql, const QString& id, const QVariant& chave);
     void MarcaPedidoIntegrado();
     bool VerificaPedidoAberto();
 

@@ -43,6 +43,16 @@ SELECT L.ID_INTEGRACAO_LOG, A.NOME AS API, R.NOME_RECURSO, L.TIMESTAMP_LOG, L.ID
 ) X ORDER BY X.ID_INTEGRACAO_LOG
 )SQL";
 
+// `sql` with `itens` (WITH items, without the word) in front: after its own WITH items when it
+// has some.
+std::string ComItens(const std::string& itens, const std::string& sql) {
+    const size_t inicio = sql.find_first_not_of(" \t\r\n");
+    if (inicio != std::string::npos && sql.size() >= inicio + 5 &&
+        QByteArray::fromRawData(sql.data() + inicio, 5).toUpper() == "WITH ")
+        return "WITH " + itens + ",\n" + sql.substr(inicio + 5);
+    return "WITH " + itens + "\n" + sql;
+}
+
 QVariant TextoOuNulo(const QString& t) { return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t); }
 
 // What a log write may take on the server, and how often the server checks that the client
@@ -130,37 +140,55 @@ void EscritorLog::PreparaSegredos(const RecursoIntegracao& rec) {
 }
 
 void EscritorLog::MovePonteiro(const RecursoIntegracao& rec) {
-    conn_.execute(sql::MovePonteiro, {{"PONTEIRO_INTEGRACAO", TextoDataHora(Agora())},
-                                      {"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso}});
+    const QString agora = TextoDataHora(Agora());
+    conn_.execute(sql::MovePonteiro, {{"PONTEIRO_INTEGRACAO", agora}, {"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso}});
+    if (Recursos) Recursos->PonteiroMovido(rec.idIntegracaoRecurso, agora);
 }
 
-RecursoIntegracao EscritorLog::Registra(const RegistroLog& r) {
-    RecursoIntegracao rec = LeRecursoIntegracao(conn_, r.idApi, r.recurso);
-    if (!rec.existe) return rec;
+RecursoIntegracao EscritorLog::LeRecurso(int idApi, const QString& recurso) {
+    return Recursos ? Recursos->Le(conn_, idApi, recurso) : LeRecursoIntegracao(conn_, idApi, recurso);
+}
+
+RecursoIntegracao EscritorLog::Registra(const RegistroLog& r, const Junto* junto) {
+    RecursoIntegracao rec = LeRecurso(r.idApi, r.recurso);
+    if (!rec.existe) {
+        // no row to write; what the call stored is kept all the same
+        if (junto) conn_.execute(junto->sql, junto->parametros);
+        return rec;
+    }
     PreparaSegredos(rec);
     // masked whole before it is cut: a cut must not leave the start of a secret behind
     const QString retorno = Mascara(r.retorno);
-    conn_.execute(sql::InsereLog, {{"ID_INTEGRACAO_RECURSO", rec.idIntegracaoRecurso},
-                                   {"TIMESTAMP_LOG", TextoDataHora(Agora())},
-                                   {"IDENTIFICADOR", Mascara(IdentificadorLog(r.identificacao, r.tipo))},
-                                   {"CHAVE", Mascara(r.chave)},
-                                   {"SITUACAO", SituacaoLog(r.status)},
-                                   {"JSON_ENVIO", LimitaTexto(Mascara(r.envio), LimiteTexto)},
-                                   {"JSON_RETORNO", LimitaTexto(retorno, LimiteTexto)},
-                                   // the answer once: the message column keeps what a progress
-                                   // line shows of it (the whole text when it is short)
-                                   {"MENSAGEM_RETORNO", ResumoResposta(retorno)},
-                                   {"RESOLVE_INTEGRACAO", ResolveIntegracao(r.status)}});
+    const QString agora = TextoDataHora(Agora());
+    db::Params p = junto ? junto->parametros : db::Params{};
+    p.set("LOG_RECURSO", rec.idIntegracaoRecurso);
+    p.set("LOG_TIMESTAMP", agora);
+    p.set("LOG_IDENTIFICADOR", Mascara(IdentificadorLog(r.identificacao, r.tipo)));
+    p.set("LOG_CHAVE", Mascara(r.chave));
+    p.set("LOG_SITUACAO", SituacaoLog(r.status));
+    p.set("LOG_ENVIO", LimitaTexto(Mascara(r.envio), LimiteTexto));
+    p.set("LOG_RETORNO", LimitaTexto(retorno, LimiteTexto));
+    // the answer once: the message column keeps what a progress line shows of it (the whole
+    // text when it is short)
+    p.set("LOG_MENSAGEM", ResumoResposta(retorno));
+    p.set("LOG_RESOLVE", ResolveIntegracao(r.status));
     // a failed call leaves the pointer where the last good call put it: a failed login must
     // not extend the token, and a failed route retrieval must not skip its period
-    if (StatusSucesso(r.status)) MovePonteiro(rec);
+    const bool move = StatusSucesso(r.status);
+    std::string itens = sql::InsereLogCom;
+    if (move) {
+        itens += sql::MovePonteiroCom;
+        p.set("LOG_PONTEIRO", agora);
+    }
+    conn_.execute(ComItens(itens, junto ? junto->sql : std::string("SELECT 1")), p);
+    if (move && Recursos) Recursos->PonteiroMovido(rec.idIntegracaoRecurso, agora);
     return rec;
 }
 
 RecursoIntegracao EscritorLog::RegistraVarios(const QString& recurso, int tipo, const QString& retorno,
                                               const QString& envio, int idApi,
                                               const std::vector<Linha>& linhas) {
-    RecursoIntegracao rec = LeRecursoIntegracao(conn_, idApi, recurso);
+    RecursoIntegracao rec = LeRecurso(idApi, recurso);
     if (!rec.existe || linhas.empty()) return rec;
     PreparaSegredos(rec);
     QJsonArray lista;

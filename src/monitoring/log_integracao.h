@@ -76,12 +76,24 @@ public:
     QStringList Segredos;
     /// Characters of a request or an answer one row keeps.
     qsizetype LimiteTexto = kLimiteTextoLog;
+    /// The operation's settings: resources read through it (none: read each time), pointers
+    /// moved kept up to date in it.
+    RecursosOperacao* Recursos = nullptr;
+
+    /// A statement of the caller's that belongs with the row (the record's id stored, the
+    /// call's in-flight record closed): sent with it in one round trip, so both or neither
+    /// are kept. An UPDATE, or a data-modifying WITH in front of one; its parameters must not
+    /// start with "LOG_".
+    struct Junto {
+        std::string sql;
+        db::Params parametros;
+    };
 
     /// Writes one row for the named resource of the API and, for a completed call (status
-    /// 200..299), moves the resource's pointer to the present time. Returns the resource
-    /// record (empty when the resource has no configuration row: then nothing is written).
-    /// Database errors propagate.
-    RecursoIntegracao Registra(const RegistroLog& registro);
+    /// 200..299), moves the resource's pointer to the present time, in one statement with
+    /// `junto` when given. Returns the resource record (empty when the resource has no
+    /// configuration row: then only `junto` runs). Database errors propagate.
+    RecursoIntegracao Registra(const RegistroLog& registro, const Junto* junto = nullptr);
 
     /// Several rows of one call of a resource (the items of a route), in one statement: the
     /// first keeps the request and the answer, the others the request and a reference to
@@ -103,6 +115,7 @@ private:
     void PreparaSegredos(const RecursoIntegracao& rec);
     QString Mascara(const QString& texto) const;
     void MovePonteiro(const RecursoIntegracao& rec);
+    RecursoIntegracao LeRecurso(int idApi, const QString& recurso);
 };
 
 // ---- reading the log (command line "log-integracao") ----------------------------------------

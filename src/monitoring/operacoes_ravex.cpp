@@ -77,10 +77,10 @@ bool TF_IntegracaoMonitoramentoViagens::enviarGrupoReferencia(const QString& ARe
             resposta = c.resposta;
             return c;
         });
-    GravaId(sql::GravaIdTipoCliente, id, vSequencialTipoCliente);
-    exibirLog(QStringLiteral("Tipo de Cliente enviado com sucesso..."), LogColor::Green);
+    const EscritorLog::Junto grava = Gravacao(sql::GravaIdTipoCliente, id, vSequencialTipoCliente);
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído"), resposta,
-               vJsonEnvio, chaveAntes, AIdAPI);
+               vJsonEnvio, chaveAntes, AIdAPI, &grava);
+    exibirLog(QStringLiteral("Tipo de Cliente enviado com sucesso..."), LogColor::Green);
     return true;
 }
 
@@ -95,9 +95,9 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(const QString& ARe
             resposta = c.resposta;
             return c;
         });
-    GravaId(sql::GravaIdCliente, id, vCodigoCliente);
+    const EscritorLog::Junto grava = Gravacao(sql::GravaIdCliente, id, vCodigoCliente);
+    LogSucesso(ARecurso, QStringLiteral("Envio de Ponto de Referência Concluído"), resposta, vJsonEnvio, id, AIdAPI, &grava);
     exibirLog(QStringLiteral("Ponto de Referência enviado com sucesso..."), LogColor::Green);
-    LogSucesso(ARecurso, QStringLiteral("Envio de Ponto de Referência Concluído"), resposta, vJsonEnvio, id, AIdAPI);
     return true;
 }
 
@@ -113,10 +113,10 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(const QString& ARecurso, 
             resposta = c.resposta;
             return c;
         });
-    GravaId(sql::GravaIdProduto, id, vSequencialProduto);
+    const EscritorLog::Junto grava = Gravacao(sql::GravaIdProduto, id, vSequencialProduto);
     produtosEnviados_.insert(produto);
+    LogSucesso(ARecurso, QStringLiteral("Envio de Produto Concluído"), resposta, vJsonEnvio, produto, AIdAPI, &grava);
     exibirLog(QStringLiteral("Produto: ") + produto + QStringLiteral(" enviado com sucesso!"), LogColor::Green);
-    LogSucesso(ARecurso, QStringLiteral("Envio de Produto Concluído"), resposta, vJsonEnvio, produto, AIdAPI);
     return true;
 }
 
@@ -132,9 +132,9 @@ bool TF_IntegracaoMonitoramentoViagens::enviarTipoVeiculo(const QString& ARecurs
             resposta = c.resposta;
             return c;
         });
-    GravaId(sql::GravaIdTipoVeiculo, id, tipo);
+    const EscritorLog::Junto grava = Gravacao(sql::GravaIdTipoVeiculo, id, tipo);
+    LogSucesso(ARecurso, QStringLiteral("Envio de Tipo Veículo Concluído"), resposta, vJsonEnvio, Texto(tipo), AIdAPI, &grava);
     exibirLog(QStringLiteral("Tipo Veículo enviado com sucesso..."), LogColor::Green);
-    LogSucesso(ARecurso, QStringLiteral("Envio de Tipo Veículo Concluído"), resposta, vJsonEnvio, Texto(tipo), AIdAPI);
     return true;
 }
 
@@ -184,9 +184,9 @@ bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(const QString& ARecur
             resposta = c.resposta;
             return c;
         });
-    GravaId(sql::GravaIdVeiculo, id, equipamento);
+    const EscritorLog::Junto grava = Gravacao(sql::GravaIdVeiculo, id, equipamento);
+    LogSucesso(ARecurso, id, resposta, vJsonEnvio, Texto(equipamento), AIdAPI, &grava);
     exibirLog(QStringLiteral("Veículo enviado com sucesso..."), LogColor::Green);
-    LogSucesso(ARecurso, id, resposta, vJsonEnvio, Texto(equipamento), AIdAPI);
     return true;
 }
 
@@ -211,7 +211,8 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(const QString& ARecurso, in
         },
         sql::GravaIdPedido);
     if (!id) return false;
-    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Pedido Concluído"), resposta, vJsonEnvio, *id, AIdAPI);
+    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio do Pedido Concluído"), resposta, vJsonEnvio, id->id, AIdAPI,
+               &id->conclusao);
     return true;
 }
 
@@ -220,20 +221,20 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& ARecurs
     const QString idPedido = Texto(Q_ItemPedido.field(QStringLiteral("PED_INTEGRACAO_RAVEX")));
     const Json corpo = CorpoItemPedido(Linha(Q_ItemPedido));
     RespostaPlataforma resposta;
-    if (!EnviaCadastroSemConsulta(
-            {ARecurso, QStringLiteral("Enviando Item: ") + item, QStringLiteral("Envio de Itens do Pedido Pendente"),
-             QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), kFecho},
-            AIdAPI, RegistroEnvio::ItemPedido, vSequencialItemPedido.toLongLong(), corpo,
-            [&](const RecursoIntegracao& rec) {
-                ChamadaPlataforma c = Ravex().EnviarItensPedido(rec.recurso, idPedido, corpo);
-                resposta = c.resposta;
-                return c;
-            },
-            sql::GravaIdItemPedido))
-        return false;
-    exibirLog(QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso..."), LogColor::Green);
+    const auto enviado = EnviaCadastroSemConsulta(
+        {ARecurso, QStringLiteral("Enviando Item: ") + item, QStringLiteral("Envio de Itens do Pedido Pendente"),
+         QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), kFecho},
+        AIdAPI, RegistroEnvio::ItemPedido, vSequencialItemPedido.toLongLong(), corpo,
+        [&](const RecursoIntegracao& rec) {
+            ChamadaPlataforma c = Ravex().EnviarItensPedido(rec.recurso, idPedido, corpo);
+            resposta = c.resposta;
+            return c;
+        },
+        sql::GravaIdItemPedido);
+    if (!enviado) return false;
     LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído"), resposta, vJsonEnvio,
-               item, AIdAPI);
+               item, AIdAPI, &enviado->conclusao);
+    exibirLog(QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso..."), LogColor::Green);
     return true;
 }
 

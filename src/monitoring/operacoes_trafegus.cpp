@@ -105,7 +105,7 @@ bool TF_IntegracaoMonitoramentoViagens::PreparaTrafegus(int AIdAPI) {
     }
     Trafegus().DefineCabecalho("X-App-Trafegus", CodigoAplicacaoTrafegus.toStdString());
     // the API's password travels in every request's basic credentials: never on screen or in the log
-    const RecursoIntegracao login = LeRecursoIntegracao(conn_, AIdAPI, QStringLiteral("Authenticate"));
+    const RecursoIntegracao& login = recursos_.Le(conn_, AIdAPI, QStringLiteral("Authenticate"));
     if (login.senha) senhaBasica_ = *login.senha;
     return true;
 }

@@ -283,6 +283,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& ARecurso, 
     EscritorLog log(conn_);
     log.Agora = Agora;
     log.Segredos = Segredos();
+    log.Recursos = &recursos_;
     log.RegistraVarios(ARecurso, Inclusao, r.corpo, c.envio, AIdAPI, linhas);
     return resultado;
 }
@@ -292,6 +293,7 @@ void TF_IntegracaoMonitoramentoViagens::RegistraRecusas(int AIdAPI) {
     EscritorLog log(conn_);
     log.Agora = Agora;
     log.Segredos = Segredos();
+    log.Recursos = &recursos_;
     log.RegistraVarios(QStringLiteral("obterItensRota"), Inclusao, rota_.retorno, rota_.envio, AIdAPI, rota_.recusas);
 }
 

@@ -280,9 +280,9 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(const QString& ARecurso, i
         RecusaViagem(ARecurso, c, pendente, r.Exibicao(), pedido, AIdAPI);
         return true;
     }
-    GravaId(sql::GravaIdEntrega, id, static_cast<qlonglong>(vSequencialPedido));
+    const EscritorLog::Junto grava = Gravacao(sql::GravaIdEntrega, id, static_cast<qlonglong>(vSequencialPedido));
+    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Entrega Concluído"), r, c.envio, pedido, AIdAPI, &grava);
     exibirLog(QStringLiteral("Entrega enviada com sucesso"), LogColor::Green);
-    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Entrega Concluído"), r, c.envio, pedido, AIdAPI);
     return true;
 }
 
@@ -319,9 +319,11 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(const QString& ARecur
         FechaEnvio(*aberta, DesfechoFalha(r, LeJson(r.corpo).has_value() && !lida.sucesso), r);
         forms::Abort();
     }
-    ConcluiEnvio(*aberta, r, id, sql::GravaIdNota, {{"ID", id}, {"CHAVE", vSequencialNota}});
+    const EscritorLog::Junto conclusao =
+        Conclusao(*aberta, r, id, sql::GravaIdNota, {{"ID", id}, {"CHAVE", vSequencialNota}});
+    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r, c.envio, nota, AIdAPI,
+               &conclusao);
     exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), LogColor::Green);
-    LogSucesso(ARecurso, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r, c.envio, nota, AIdAPI);
     // the list is walked on, not read again: only this invoice's row learns its id
     Q_NotasFiscais.setField(QStringLiteral("ID_MONITORAMENTO_NOTA"), id);
     exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"), LogColor::Black);
@@ -360,9 +362,10 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(const QString& A
         FechaEnvio(*aberta, falha, r);
         return true;
     }
-    ConcluiEnvio(*aberta, r, id, sql::GravaIdItemNota, {{"ID", id}, {"CHAVE", vSequencialItemNota}});
+    const EscritorLog::Junto conclusao =
+        Conclusao(*aberta, r, id, sql::GravaIdItemNota, {{"ID", id}, {"CHAVE", vSequencialItemNota}});
+    LogSucesso(ARecurso, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r, c.envio, item, AIdAPI, &conclusao);
     exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), LogColor::Green);
-    LogSucesso(ARecurso, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r, c.envio, item, AIdAPI);
     return true;
 }
 

@@ -14,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -41,6 +47,61 @@ inline void CarregaDemoMonitoramento() {
     }
     carregada = true;
 }
+
+/// The statements a connection sends while it lives (libpq's trace of the extended protocol),
+/// each as its text.
+class ComandosEnviados {
+public:
+    explicit ComandosEnviados(const db::Connection& c) : conn_(c.handle()) {
+        caminho_ = pasta_.filePath(QStringLiteral("trace.txt")).toStdString();
+        f_ = std::fopen(caminho_.c_str(), "w");
+        PQtrace(conn_, f_);
+        PQsetTraceFlags(conn_, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    ~ComandosEnviados() { Para(); }
+    ComandosEnviados(const ComandosEnviados&) = delete;
+    ComandosEnviados& operator=(const ComandosEnviados&) = delete;
+
+    /// Stops the trace; the text of every statement sent (a Parse, or a simple Query).
+    std::vector<std::string> Para() {
+        if (f_) {
+            PQuntrace(conn_);
+            std::fclose(f_);
+            f_ = nullptr;
+            std::ifstream in(caminho_);
+            std::string linha;
+            bool dentro = false;  // the statement's text runs over several lines
+            while (std::getline(in, linha)) {
+                const bool mensagem = linha.rfind("F\t", 0) == 0 || linha.rfind("B\t", 0) == 0;
+                if (mensagem) {
+                    dentro = linha.rfind("F\t", 0) == 0 && (linha.find("\tParse\t") != std::string::npos ||
+                                                           linha.find("\tQuery\t") != std::string::npos);
+                    if (dentro) comandos_.push_back(linha);
+                } else if (dentro) {
+                    comandos_.back() += "\n" + linha;
+                }
+            }
+        }
+        return comandos_;
+    }
+    /// How many of them hold every one of the texts.
+    size_t Com(std::initializer_list<const char*> textos) {
+        size_t n = 0;
+        for (const auto& c : Para()) {
+            bool todos = true;
+            for (const char* t : textos) todos = todos && c.find(t) != std::string::npos;
+            n += todos ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    PGconn* conn_;
+    QTemporaryDir pasta_;
+    std::string caminho_;
+    FILE* f_ = nullptr;
+    std::vector<std::string> comandos_;
+};
 
 class MonitoramentoTest : public ::testing::Test {
 protected:

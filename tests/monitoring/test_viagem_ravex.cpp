@@ -143,6 +143,27 @@ TEST_F(ViagemRavex, EnviaMandaViagemEntregasNotasEItensEGuardaOsIds) {
     EXPECT_EQ(logs[1].identificador, "Confirmação de Envio de Viagem Faturada Concluído INCLUSÃO");
 }
 
+// What Envia asks of the database: the settings once for the whole operation, and the id each
+// call got stored in the same statement as its log row (and its in-flight record's close).
+TEST_F(ViagemRavex, EnviaLeAsConfiguracoesUmaVezEGuardaCadaIdComOLogDaChamada) {
+    ComandosEnviados comandos(conn);
+    const auto j = Envia();
+    ASSERT_FALSE(j->HouveErro()) << Painel(*j);
+    const size_t chamadas = ravex->requisicoes().size();
+    ASSERT_EQ(chamadas, 15u);
+    EXPECT_EQ(comandos.Com({"FROM ZEPRA_MAT.INTEGRACAO_API A"}), 1u) << "the settings read once";
+    EXPECT_EQ(comandos.Com({"INSERT INTO ZEPRA_MAT.INTEGRACAO_LOG"}), 12u);
+    // 2 deliveries, 2 invoices and 6 items: each id with its log row
+    EXPECT_EQ(comandos.Com({"UPDATE ZEPRA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO", "INSERT INTO ZEPRA_MAT.INTEGRACAO_LOG"}), 2u);
+    EXPECT_EQ(comandos.Com({"SET ID_INTEGRACAO_MONITORAMENTO", "ENVIO_CONCLUIDO", "INSERT INTO ZEPRA_MAT.INTEGRACAO_LOG"}),
+              8u);
+    EXPECT_EQ(comandos.Com({"SET ID_INTEGRACAO_MONITORAMENTO"}), 8u);
+    // a completed call's pointer moves with its row, never in a statement of its own
+    EXPECT_EQ(comandos.Com({"UPDATE ZEPRA_MAT.INTEGRACAO_RECURSO"}),
+              comandos.Com({"UPDATE ZEPRA_MAT.INTEGRACAO_RECURSO", "INSERT INTO ZEPRA_MAT.INTEGRACAO_LOG"}));
+    EXPECT_EQ(Guardados(), kTudo);
+}
+
 TEST_F(ViagemRavex, SegundoEnviaNaoMandaNadaDeNovo) {
     Envia();
     ravex->zeraRegistro();

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -192,25 +193,21 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-struct MultiGuard {
+// Takes the easy handle off the multi handle however the exchange ends (onWait may throw).
+struct Attached {
     CURLM* multi;
     CURL* easy;
-    bool added = false;
-    ~MultiGuard() {
-        if (added) curl_multi_remove_handle(multi, easy);
-        if (multi) curl_multi_cleanup(multi);
-    }
+    ~Attached() { curl_multi_remove_handle(multi, easy); }
 };
 
 // One request/answer over the network, no redirect followed; `remaining` bounds it. A 3xx
 // answer's absolute Location goes to `redirectTarget`.
-Outcome exchange(const Request& req, const Request& hop, long remainingMs, std::string& redirectTarget) {
+// The handles come from the session: every option is set again here, only the connections,
+// the TLS sessions and the name look-ups carry over. New connections opened add to `connects`.
+Outcome exchange(const Request& req, const Request& hop, long remainingMs, std::string& redirectTarget,
+                 CURLM* multi, CURL* h, std::atomic<long>& connects) {
     redirectTarget.clear();
-    initCurl();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return fail(req, ErrorKind::Transfer, "Falha na comunicação com o " + req.serviceName +
-                                                         ": libcurl indisponível.");
-    CURL* h = curl.get();
+    curl_easy_reset(h);
     Response response;
     Exchange x{&req, &response};
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -264,23 +261,26 @@ Outcome exchange(const Request& req, const Request& hop, long remainingMs, std::
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, hop.body.data());
     }
 
-    MultiGuard m{curl_multi_init(), h};
-    if (!m.multi || curl_multi_add_handle(m.multi, h) != CURLM_OK)
+    if (curl_multi_add_handle(multi, h) != CURLM_OK)
         return fail(req, ErrorKind::Transfer, "Falha na comunicação com o " + req.serviceName +
                                                   ": libcurl indisponível.");
-    m.added = true;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(m.multi, &running) != CURLM_OK)
-            return fail(req, ErrorKind::Transfer, "Falha na comunicação com o " + req.serviceName + ".");
-        if (!running) break;
-        if (req.onWait) req.onWait();
-        curl_multi_poll(m.multi, nullptr, 0, PollIntervalMs, nullptr);
-    }
     CURLcode code = CURLE_OK;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(m.multi, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) code = msg->data.result;
+    {
+        Attached attached{multi, h};
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                return fail(req, ErrorKind::Transfer, "Falha na comunicação com o " + req.serviceName + ".");
+            if (!running) break;
+            if (req.onWait) req.onWait();
+            curl_multi_poll(multi, nullptr, 0, PollIntervalMs, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) code = msg->data.result;
+    }
+    long opened = 0;
+    if (curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK) connects += opened;
 
     if (x.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return tooLarge(req);
     if (code != CURLE_OK) return curlFailure(req, code, errbuf);
@@ -386,8 +386,45 @@ const Error& Outcome::error() const {
     return std::get<Error>(v_);
 }
 
+struct Session::Impl {
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi{nullptr, curl_multi_cleanup};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy{nullptr, curl_easy_cleanup};
+    std::mutex busy;
+    std::atomic<long> connections{0};
+};
+
+Session::Session() : d_(std::make_unique<Impl>()) {}
+
+// the connections kept live in the multi handle: the easy one goes first
+Session::~Session() {
+    d_->easy.reset();
+    d_->multi.reset();
+}
+
+long Session::connectionsOpened() const noexcept { return d_->connections.load(); }
+
 Outcome perform(const Request& req) {
+    Session own;
+    return perform(req, own);
+}
+
+Outcome perform(const Request& req, Session& session) {
     if (auto problem = validate(req)) return *problem;
+    Session::Impl& s = *session.d_;
+    std::unique_lock<std::mutex> inUse(s.busy, std::try_to_lock);
+    if (!inUse) {
+        // called again from the waiting request's onWait: its handles are taken
+        Session own;
+        Outcome o = perform(req, own);
+        s.connections += own.connectionsOpened();
+        return o;
+    }
+    initCurl();
+    if (!s.multi) s.multi.reset(curl_multi_init());
+    if (!s.easy) s.easy.reset(curl_easy_init());
+    if (!s.multi || !s.easy)
+        return fail(req, ErrorKind::Transfer, "Falha na comunicação com o " + req.serviceName +
+                                                  ": libcurl indisponível.");
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeoutMs);
     Request hop = req;
@@ -396,7 +433,7 @@ Outcome perform(const Request& req) {
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (remaining <= 0) return curlFailure(req, CURLE_OPERATION_TIMEDOUT, "");
         std::string target;
-        Outcome o = exchange(req, hop, remaining, target);
+        Outcome o = exchange(req, hop, remaining, target, s.multi.get(), s.easy.get(), s.connections);
         if (!o) return o;
         const Response& r = o.response();
         if (req.redirects == Redirects::None || target.empty() || r.status < 300 || r.status >= 400 ||

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,8 +147,32 @@ private:
     std::variant<Response, Error> v_;
 };
 
-/// Runs the request on the calling thread, calling `onWait` while it waits.
+/// Connections, TLS sessions and name look-ups kept from one request to the next, so the calls
+/// of an operation to one platform pay the connection and the TLS handshake once (HTTP
+/// keep-alive). A kept connection the server closed meanwhile is noticed and replaced; one
+/// that failed or timed out is never reused. Used by one thread at a time; a request made
+/// through a session already busy (from `onWait`) runs on a connection of its own.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    /// Connections opened by the requests made through this session.
+    long connectionsOpened() const noexcept;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    friend Outcome perform(const Request& request, Session& session);
+};
+
+/// Runs the request on the calling thread, calling `onWait` while it waits, on a connection
+/// of its own closed at the end.
 Outcome perform(const Request& request);
+/// The same through the session's kept connections.
+Outcome perform(const Request& request, Session& session);
 
 /// Percent-encoding of a value put into an address (a path segment or a query value): every
 /// byte but the RFC 3986 unreserved characters (A-Z a-z 0-9 - . _ ~) is escaped. Texts are

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +318,147 @@ TEST_F(Http, AnExceptionOfTheWaitCallbackEndsTheRequestAndReachesTheCaller) {
     Request r = pedido(Method::Get, "/lento");
     r.onWait = [] { throw std::runtime_error("janela fechada"); };
     EXPECT_THROW(perform(r), std::runtime_error);
+}
+
+// ---- kept connections ----------------------------------------------------------------------
+
+// Whether the requests arrived over one connection: the client's port is the same for all.
+bool umaConexao(const std::vector<zepra::fakes::RequisicaoGravada>& rs) {
+    for (const auto& r : rs)
+        if (r.portaCliente != rs.front().portaCliente) return false;
+    return !rs.empty();
+}
+
+class HttpSessao : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HttpSessao, TheCallsOfASessionShareOneConnection) {
+    const bool tls = GetParam();
+    const CertificadoTeste cert = tls ? zepra::fakes::GeraCertificadoTeste("127.0.0.1") : CertificadoTeste{};
+    std::unique_ptr<ServidorGravador> s =
+        tls ? std::make_unique<ServidorGravador>(cert) : std::make_unique<ServidorGravador>();
+    s->inicia(0);
+    s->responde("POST", "/itens", resposta(201, R"({"id":1})"));
+    s->responde("GET", "/itens", resposta(201, R"({"id":1})"));
+    ArquivoTemporario ca(cert.certificadoPem);
+    Session sessao;
+    for (int i = 0; i < 20; ++i) {
+        Request r;
+        r.method = Method::Post;
+        r.url = s->endereco() + "/itens";
+        r.setJson(R"({"n":)" + std::to_string(i) + "}");
+        r.bearerToken = "tk";
+        if (tls) r.caFile = ca.caminho();
+        const Outcome o = perform(r, sessao);
+        ASSERT_TRUE(o) << o.error().message;
+        EXPECT_EQ(o.response().status, 201);
+    }
+    EXPECT_EQ(sessao.connectionsOpened(), 1);
+    const auto rs = s->requisicoes();
+    ASSERT_EQ(rs.size(), 20u);
+    EXPECT_TRUE(umaConexao(rs)) << "the fake kept the connection open for every request";
+    EXPECT_EQ(rs.back().corpo, R"({"n":19})");
+
+    // a lookup carries a body too ("{}"), which the fake's server library does not read: it
+    // must not spill into the next request of the connection
+    for (Method m : {Method::Get, Method::Post}) {
+        Request r;
+        r.method = m;
+        r.url = s->endereco() + "/itens";
+        r.setJson("{}");
+        if (tls) r.caFile = ca.caminho();
+        const Outcome o = perform(r, sessao);
+        ASSERT_TRUE(o) << o.error().message;
+        EXPECT_EQ(o.response().status, 201) << methodName(m);
+    }
+    EXPECT_EQ(s->ultima().corpo, "{}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Esquemas, HttpSessao, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "https" : "http"); });
+
+// A first request that leaves its connection unusable, or that the server ends; the next one
+// through the same session must still get its answer, on a new connection.
+struct CasoConexaoPerdida {
+    const char* nome;
+    std::function<void(ServidorGravador&, Request&)> prepara;
+    bool primeiraResponde;
+};
+
+class HttpConexaoPerdida : public Http, public ::testing::WithParamInterface<CasoConexaoPerdida> {};
+
+TEST_P(HttpConexaoPerdida, TheNextCallOfTheSessionGetsItsAnswerOnANewConnection) {
+    servidor.responde("GET", "/ok", resposta(200, "ok"));
+    Session sessao;
+    Request primeira = pedido(Method::Get, "/primeira");
+    GetParam().prepara(servidor, primeira);
+    const Outcome o1 = perform(primeira, sessao);
+    EXPECT_EQ(o1.ok(), GetParam().primeiraResponde) << (o1 ? "" : o1.error().message);
+
+    const Outcome o2 = perform(pedido(Method::Get, "/ok"), sessao);
+    ASSERT_TRUE(o2) << o2.error().message;
+    EXPECT_EQ(o2.response().body, "ok");
+    EXPECT_EQ(sessao.connectionsOpened(), 2);
+    const auto rs = servidor.requisicoes();
+    ASSERT_EQ(rs.size(), 2u) << "nothing was sent twice";
+    EXPECT_NE(rs[0].portaCliente, rs[1].portaCliente);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, HttpConexaoPerdida,
+    ::testing::Values(
+        CasoConexaoPerdida{"tempo_esgotado",
+                           [](ServidorGravador& s, Request& r) {
+                               RespostaFake f = resposta(200, "{}");
+                               f.atrasoMs = 2000;
+                               s.responde("GET", "/primeira", f);
+                               r.timeoutMs = 200;
+                           },
+                           false},
+        CasoConexaoPerdida{"resposta_derrubada",
+                           [](ServidorGravador& s, Request&) {
+                               s.responde("GET", "/primeira", resposta(200, "{}"));
+                               s.derruba({}, 1);
+                           },
+                           false},
+        CasoConexaoPerdida{"corpo_grande_demais",
+                           [](ServidorGravador& s, Request& r) {
+                               s.responde("GET", "/primeira", resposta(200, std::string(100000, 'x')));
+                               r.maxBodyBytes = 1000;
+                           },
+                           false},
+        CasoConexaoPerdida{"servidor_fecha",
+                           [](ServidorGravador& s, Request&) {
+                               RespostaFake f = resposta(200, "{}");
+                               f.cabecalhos = {{"Connection", "close"}};
+                               s.responde("GET", "/primeira", f);
+                           },
+                           true},
+        CasoConexaoPerdida{"cliente_pede_fechar",
+                           [](ServidorGravador& s, Request& r) {
+                               s.responde("GET", "/primeira", resposta(200, "{}"));
+                               r.headers = {{"Connection", "close"}};
+                           },
+                           true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Http, ACallMadeWhileTheSessionWaitsGoesOnAConnectionOfItsOwn) {
+    RespostaFake lenta = resposta(200, "lenta");
+    lenta.atrasoMs = 300;
+    servidor.responde("GET", "/lenta", lenta);
+    servidor.responde("GET", "/rapida", resposta(200, "rapida"));
+    Session sessao;
+    std::optional<Outcome> dentro;
+    Request r = pedido(Method::Get, "/lenta");
+    // a window repainting while it waits may start another call through the same client
+    r.onWait = [&] {
+        if (!dentro) dentro.emplace(perform(pedido(Method::Get, "/rapida"), sessao));
+    };
+    const Outcome fora = perform(r, sessao);
+    ASSERT_TRUE(fora) << fora.error().message;
+    EXPECT_EQ(fora.response().body, "lenta");
+    ASSERT_TRUE(dentro && *dentro) << (dentro ? dentro->error().message : "never called");
+    EXPECT_EQ(dentro->response().body, "rapida");
+    EXPECT_EQ(sessao.connectionsOpened(), 2);
 }
 
 // ---- size of the answer --------------------------------------------------------------------

@@ -1,11 +1,15 @@
 // The recording fake server the platform fakes build on: scripted answers and the journal.
 #include "common/http/http_client.h"
+#include "fakes/atraso_rede.h"
 #include "fakes/servidor_gravador.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
+using zepra::fakes::AtrasoRede;
 using zepra::fakes::CaminhoCombina;
 using zepra::fakes::RequisicaoGravada;
 using zepra::fakes::RespostaFake;
@@ -90,6 +94,43 @@ TEST(ServidorGravador, ListensOnlyOnTheLoopback) {
     EXPECT_GT(porta, 0);
     EXPECT_EQ(s.endereco(), "http://127.0.0.1:" + std::to_string(porta));
 }
+
+// The slow network of the benchmarks: what passes through it arrives whole and in order,
+// over http and https, and a kept connection stays one connection through it.
+class RedeLenta : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RedeLenta, RelaysRequestsAndAnswersWholeOverKeptConnections) {
+    const bool tls = GetParam();
+    const zepra::fakes::CertificadoTeste cert =
+        tls ? zepra::fakes::GeraCertificadoTeste("127.0.0.1") : zepra::fakes::CertificadoTeste{};
+    ServidorGravador s(tls ? std::optional(cert) : std::nullopt);
+    s.inicia();
+    const std::string grande(300 * 1024, 'x');
+    s.manipula("POST", "/eco", [](const RequisicaoGravada& r) { return texto(200, r.corpo); });
+    AtrasoRede rede(s.porta(), 2);
+    const std::string ca = ::testing::TempDir() + "zepra_rede_lenta.pem";
+    if (tls) {
+        FILE* f = std::fopen(ca.c_str(), "w");
+        std::fputs(cert.certificadoPem.c_str(), f);
+        std::fclose(f);
+    }
+    http::Session sessao;
+    for (int i = 0; i < 5; ++i) {
+        http::Request r;
+        r.method = http::Method::Post;
+        r.url = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(rede.porta()) + "/eco";
+        r.setJson(grande + std::to_string(i));
+        if (tls) r.caFile = ca;
+        const http::Outcome o = http::perform(r, sessao);
+        ASSERT_TRUE(o) << o.error().message;
+        EXPECT_EQ(o.response().body, grande + std::to_string(i));
+    }
+    EXPECT_EQ(rede.conexoes(), 1);
+    EXPECT_EQ(s.total(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Esquemas, RedeLenta, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "https" : "http"); });
 
 } // namespace
 } // namespace zepra::test
