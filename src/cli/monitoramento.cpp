@@ -13,7 +13,6 @@
 
 namespace zepra::cli {
 
-
 namespace {
 
 long long numeroPositivo(const QString& texto, const char* opcao) {
