@@ -17,12 +17,13 @@ int consultaSefaz(Context& ctx) {
     if (!uf || uf->trimmed().isEmpty()) throw UsageError("consulta-sefaz precisa de --uf");
     requireNoMoreArgs(ctx, "consulta-sefaz");
 
-    registry::TF_SEFAZ sefaz(ctx.conn);
-    const int resultado = sefaz.ConsultaCNPJ(*cnpj, *uf, requireEmpresa(ctx));
+    const operacao::Contexto contexto{ctx.conn, requireEmpresa(ctx), &ctx.ui, nullptr};
+    const registry::ConsultaCadastro consulta = registry::ConsultaCadastroSefaz(contexto, *cnpj, *uf);
+    const int resultado = consulta.resultado;
     const char* sentido = resultado == 0   ? "habilitado"
                           : resultado == 1 ? "não habilitado"
                                            : "sem resposta de cadastro";
-    const auto& c = sefaz.XMLCadastro;
+    const auto& c = consulta.cadastro;
     const std::vector<std::pair<const char*, const QString*>> campos = {
         {"cStat", &c.SituacaoRetorno}, {"motivo", &c.MotivoRetorno}, {"cSit", &c.SituacaoCadastro},
         {"nome", &c.Nome},             {"fantasia", &c.Fantasia},    {"cnpj", &c.CNPJ},
@@ -39,7 +40,7 @@ int consultaSefaz(Context& ctx) {
                   << EscapaTextoTerminal(c.XML, QuebrasDeLinha::Mantem, QStringLiteral("  ")).toStdString()
                   << "\n";
     std::cout.flush();
-    if (resultado != 0 && resultado != 1) {
+    if (!consulta.desfecho.ok()) {
         std::cerr << "Erro: a consulta não obteve resposta de cadastro (resultado " << resultado
                   << "): " << terminalText(c.MotivoRetorno) << "\n";
         return kSaidaFalha;

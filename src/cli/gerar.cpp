@@ -1,17 +1,12 @@
 #include "gerar.h"
 
-#include "routing/geracao_remessa.h"
-#include "routing/integracao_pedidos_roteirizacao.h"
+#include "common/operacao.h"
+#include "routing/operacoes_roteirizacao.h"
 
 #include <iostream>
 #include <set>
 
 namespace zepra::cli {
-
-using routing::PaginaPedidos;
-using routing::PaginaPrincipal;
-using routing::TF_IntegracaoPedidosRoteirizacao;
-using routing::TGeracaoRemessa;
 
 namespace {
 
@@ -38,44 +33,20 @@ int gerar(Context& ctx) {
         throw UsageError("gerar precisa de --pedidos N,N,… ou de --todos (um dos dois)");
     const std::set<long long> pedidos = pedidosTexto ? listaPedidos(*pedidosTexto) : std::set<long long>{};
 
-    TF_IntegracaoPedidosRoteirizacao janela(ctx.conn, ctx.ui);
-    janela.FormCreate();
-    janela.FormShow();
-    janela.SelecionaEmpresa(requireEmpresa(ctx));
-    auto& e = janela.estado;
-    e.pgPrincipal = PaginaPrincipal::Pedidos;
-    e.pgPedidos = enviados ? PaginaPedidos::Enviados : PaginaPedidos::Pendentes;
-    if (ctx.de) e.edtDataInicial = *ctx.de;
-    if (ctx.ate) e.edtDataFinal = *ctx.ate;
-    if (!janela.B_LocalizarClick()) return kSaidaFalha;
-
-    db::Dataset& lista = enviados ? janela.Q_PedidosEnviados : janela.Q_Pedidos;
-    if (todos) {
-        if (enviados)
-            janela.b_SelecionarTodosEnviadosClick();
-        else
-            janela.b_SelecionarTodosClick();
-    } else {
-        std::set<long long> faltam = pedidos;
-        for (size_t r = 0; r < lista.rowCount(); ++r) {
-            const long long n = lista.value(r, QStringLiteral("SEQUENCIAL_PEDIDO")).toLongLong();
-            if (pedidos.count(n)) {
-                lista.setValue(r, QStringLiteral("SELECIONADO"), 1);
-                faltam.erase(n);
-            }
-        }
-        if (!faltam.empty()) {
-            std::cerr << "Erro: pedido(s) fora da lista " << (enviados ? "Enviados" : "Pendentes")
-                      << " do período:";
-            for (long long n : faltam) std::cerr << ' ' << n;
-            std::cerr << "\n";
-            return kSaidaFalha;
-        }
+    const int empresa = requireEmpresa(ctx);
+    const operacao::Contexto contexto{ctx.conn, empresa, &ctx.ui, nullptr};
+    routing::PedidosRemessa escolha{enviados, {ctx.de, ctx.ate}, std::nullopt};
+    if (!todos) escolha.pedidos = pedidos;
+    const routing::ResultadoRemessa remessa = routing::GeraRemessa(contexto, escolha);
+    if (!remessa.foraDaLista.empty()) {
+        std::cerr << "Erro: " << remessa.desfecho.mensagem.toStdString() << "\n";
+        return kSaidaFalha;
     }
+    // a refused search was told on the way
+    if (remessa.desfecho.classe == operacao::Classe::Recusado && !remessa.geracao.interrompida)
+        return kSaidaFalha;
 
-    TGeracaoRemessa geracao(janela);
-    geracao.B_GerarClick();
-    const auto& r = geracao.Resultado();
+    const auto& r = remessa.geracao;
     for (const auto& a : r.arquivos) {
         std::cout << terminalText(a.caminho);
         if (!a.publicado) {

@@ -1,7 +1,8 @@
 #include "localizar.h"
 
 #include "common/texto_terminal.h"
-#include "routing/integracao_pedidos_roteirizacao.h"
+#include "common/operacao.h"
+#include "routing/operacoes_roteirizacao.h"
 
 #include <iostream>
 #include <string>
@@ -9,10 +10,6 @@
 
 namespace zepra::cli {
 namespace {
-
-using routing::PaginaPedidos;
-using routing::PaginaPrincipal;
-using routing::TF_IntegracaoPedidosRoteirizacao;
 
 bool alinhaDireita(const grid::Grid& grade, const grid::ColumnSpec& coluna) {
     if (coluna.kind == grid::ColumnKind::CheckBox) return false;
@@ -115,41 +112,26 @@ int localizar(Context& ctx) {
     if (!pagina)
         throw UsageError("localizar precisa de --pagina pendentes|enviados|inconsistentes|roteirizados|clientes");
 
-    TF_IntegracaoPedidosRoteirizacao janela(ctx.conn, ctx.ui);
-    janela.FormCreate();
-    janela.FormShow();
-    janela.SelecionaEmpresa(requireEmpresa(ctx));
+    using routing::ListaRoteirizacao;
+    ListaRoteirizacao lista;
+    if (*pagina == QLatin1String("clientes"))
+        lista = ListaRoteirizacao::ClientesCarga;
+    else if (*pagina == QLatin1String("pendentes"))
+        lista = ListaRoteirizacao::Pendentes;
+    else if (*pagina == QLatin1String("enviados"))
+        lista = ListaRoteirizacao::Enviados;
+    else if (*pagina == QLatin1String("inconsistentes"))
+        lista = ListaRoteirizacao::Inconsistentes;
+    else if (*pagina == QLatin1String("roteirizados"))
+        lista = ListaRoteirizacao::Roteirizados;
+    else
+        throw UsageError("página desconhecida: " + terminalText(*pagina));
 
-    const grid::Grid* grade = nullptr;
-    auto& e = janela.estado;
-    if (*pagina == QLatin1String("clientes")) {
-        e.pgPrincipal = PaginaPrincipal::CargaInicial;
-        if (ctx.de) e.cxDtInicialCargaDados = *ctx.de;
-        if (ctx.ate) e.cxDtFinalCargaDados = *ctx.ate;
-        grade = &janela.cxGridCargaClientesDBTV;
-    } else {
-        e.pgPrincipal = PaginaPrincipal::Pedidos;
-        if (ctx.de) e.edtDataInicial = *ctx.de;
-        if (ctx.ate) e.edtDataFinal = *ctx.ate;
-        if (*pagina == QLatin1String("pendentes")) {
-            e.pgPedidos = PaginaPedidos::Pendentes;
-            grade = &janela.cxGridPendentesDBTV;
-        } else if (*pagina == QLatin1String("enviados")) {
-            e.pgPedidos = PaginaPedidos::Enviados;
-            grade = &janela.cxGridEnviadosDBTV;
-        } else if (*pagina == QLatin1String("inconsistentes")) {
-            e.pgPedidos = PaginaPedidos::Inconsistentes;
-            grade = &janela.cxGridInsocnsistentesDBTV;
-        } else if (*pagina == QLatin1String("roteirizados")) {
-            e.pgPedidos = PaginaPedidos::Roteirizados;
-            grade = &janela.cxGridRotaDBTableView1;
-        } else {
-            throw UsageError("página desconhecida: " + terminalText(*pagina));
-        }
-    }
-
-    if (!janela.B_LocalizarClick()) return kSaidaFalha;
-    imprimeGrid(*grade, std::cout, csv);
+    const operacao::Contexto contexto{ctx.conn, requireEmpresa(ctx), &ctx.ui, nullptr};
+    const routing::ListaLocalizada localizada = routing::LocalizaLista(contexto, lista, {ctx.de, ctx.ate});
+    // a refusal was told on the way
+    if (!localizada.desfecho.ok()) return kSaidaFalha;
+    imprimeGrid(localizada.Grade(), std::cout, csv);
     std::cout.flush();
     return kSaidaSucesso;
 }

@@ -5,18 +5,13 @@
 #include "common/grid/grid.h"
 #include "monitoring/entradas_monitoramento.h"
 #include "monitoring/log_integracao.h"
-#include "routing/handoff_ravex.h"
-#include "routing/integracao_pedidos_roteirizacao.h"
+#include "routing/operacoes_roteirizacao.h"
 
 #include <iostream>
 #include <optional>
 #include <set>
 
 namespace zepra::cli {
-
-using routing::PaginaPedidos;
-using routing::PaginaPrincipal;
-using routing::TF_IntegracaoPedidosRoteirizacao;
 
 namespace {
 
@@ -86,29 +81,17 @@ int enviarPedido(Context& ctx) {
     if (!texto) throw UsageError("enviar-pedido precisa de --pedido N");
     const long long pedido = numeroPositivo(*texto, "pedido");
 
-    TF_IntegracaoPedidosRoteirizacao janela(ctx.conn, ctx.ui);
-    janela.FormCreate();
-    janela.FormShow();
     const int empresa = requireEmpresa(ctx);
-    janela.SelecionaEmpresa(empresa);
-    if (janela.Layout() != routing::LayoutRavex) {
-        std::cerr << "Erro: a empresa " << empresa
-                  << " não usa o Ravex 2.0 (LAYOUT_EXPORTACAO_DADOS deve ser 4)\n";
-        return kSaidaFalha;
-    }
-    auto& e = janela.estado;
-    e.pgPrincipal = PaginaPrincipal::Pedidos;
-    e.pgPedidos = PaginaPedidos::Pendentes;
-    if (ctx.de) e.edtDataInicial = *ctx.de;
-    if (ctx.ate) e.edtDataFinal = *ctx.ate;
-    if (!janela.B_LocalizarClick()) return kSaidaFalha;
-    if (!janela.Q_Pedidos.locate(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido)) {
-        std::cerr << "Erro: o pedido " << pedido << " não está na lista Pendentes da empresa " << empresa
-                  << " no período\n";
+    const operacao::Contexto contexto{ctx.conn, empresa, &ctx.ui, nullptr};
+    const routing::ListaLocalizada pendentes = routing::LocalizaPedidoPendente(contexto, pedido, {ctx.de, ctx.ate});
+    if (!pendentes.desfecho.ok()) {
+        // an empty message: the refused search was told on the way
+        if (!pendentes.desfecho.mensagem.isEmpty())
+            std::cerr << "Erro: " << pendentes.desfecho.mensagem.toStdString() << "\n";
         return kSaidaFalha;
     }
     confereReenvios(ctx, reenviar, empresa, std::nullopt, pedido);
-    const routing::ResultadoHandoff r = routing::EnviaPedidoRavex(janela, reenviar);
+    const routing::ResultadoHandoff r = routing::EnviaPedidoRavex(pendentes.Janela(), reenviar);
     explicaChamadaParada(ctx, r.chamadaParada, empresa, "enviar-pedido --pedido " + std::to_string(pedido));
     return r.executado && !r.houveErro ? kSaidaSucesso : kSaidaFalha;
 }

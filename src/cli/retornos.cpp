@@ -12,7 +12,7 @@
 #include "returns/visilog/importacao_visilog_rotas.h"
 #include "returns/visilog/processa_retorno_visilog.h"
 #include "romaneios/carga_romaneio.h"
-#include "routing/integracao_pedidos_roteirizacao.h"
+#include "routing/operacoes_roteirizacao.h"
 
 #include <iostream>
 #include <memory>
@@ -21,22 +21,9 @@
 namespace zepra::cli {
 
 using routing::PaginaCargaInicial;
-using routing::PaginaPedidos;
-using routing::PaginaPrincipal;
 using routing::ResultadoCarga;
-using routing::TF_IntegracaoPedidosRoteirizacao;
 
 namespace {
-
-/// The routing window of the company, shown, as a user would open it.
-std::unique_ptr<TF_IntegracaoPedidosRoteirizacao> Janela(Context& ctx) {
-    const int empresa = requireEmpresa(ctx);
-    auto janela = std::make_unique<TF_IntegracaoPedidosRoteirizacao>(ctx.conn, ctx.ui);
-    janela->FormCreate();
-    janela->FormShow();
-    janela->SelecionaEmpresa(empresa);
-    return janela;
-}
 
 QString Numero(double v, const char* mascara) {
     return grid::formatFloat(QString::fromLatin1(mascara), v, grid::FormatSettings::brazilian());
@@ -449,85 +436,31 @@ int cargaInicial(Context& ctx) {
         throw UsageError("carga desconhecida: " + terminalText(tipo) + " (produtos, veiculos ou clientes)");
     }
 
-    auto janela = Janela(ctx);
-    auto& e = janela->estado;
-    e.pgPrincipal = PaginaPrincipal::CargaInicial;
-    janela->pgPrincipalChange();
-    const bool oferecida = e.tbCargaInicialVisible &&
-                           (pagina == PaginaCargaInicial::Produtos   ? e.tbProdutosVisible
-                            : pagina == PaginaCargaInicial::Veiculos ? e.tbVeiculosVisible
-                                                                     : e.tbCargaClientesVisible);
-    if (!oferecida)
-        throw Refusal(QStringLiteral("O layout %1 da empresa não oferece a carga inicial de %2.")
-                          .arg(janela->Layout())
-                          .arg(tipo == QLatin1String("veiculos") ? QStringLiteral("veículos") : tipo)
-                          .toStdString());
-    e.pgCargaInicial = pagina;
-    janela->pgCargaInicialChange();
-
-    if (pagina == PaginaCargaInicial::Clientes) {
-        if (ctx.de) e.cxDtInicialCargaDados = *ctx.de;
-        if (ctx.ate) e.cxDtFinalCargaDados = *ctx.ate;
-        if (!janela->LocalizaClientesCarga()) return kSaidaFalha;
-        const auto r = janela->SpeedButton2Click();
-        const int saida = SaidaDaCarga(r);
-        if (r.situacao == ResultadoCarga::Situacao::Gravada)
-            std::cout << "clientes da lista: " << janela->Q_CargaIinicialCliente.rowCount() << '\n';
-        return saida;
-    }
-
-    db::Dataset& lista = pagina == PaginaCargaInicial::Produtos ? janela->qryProdutos : janela->qryVeiculos;
-    if (todos) {
-        if (pagina == PaginaCargaInicial::Produtos)
-            janela->btnSelecionarTodosProdutosClick();
-        else
-            janela->btnSelecionarTodosVeiculosClick();
-    } else if (pagina == PaginaCargaInicial::Produtos) {
+    routing::RegistrosCarga registros{pagina, todos, {}, {}, {ctx.de, ctx.ate}};
+    if (grupos) {
         // FAMÍLIA:GRUPO pairs
-        std::set<std::pair<int, int>> pares, faltam;
         for (const QString& parte : grupos->split(u',', Qt::SkipEmptyParts)) {
             const auto fg = parte.trimmed().split(u':');
             bool okF = false, okG = false;
             const int f = fg.size() == 2 ? fg[0].toInt(&okF) : 0;
             const int g = fg.size() == 2 ? fg[1].toInt(&okG) : 0;
             if (!okF || !okG) throw UsageError("grupo inválido em --grupos (use FAMÍLIA:GRUPO): " + terminalText(parte));
-            pares.insert({f, g});
-        }
-        faltam = pares;
-        for (size_t r = 0; r < lista.rowCount(); ++r) {
-            const std::pair<int, int> fg{lista.value(r, QStringLiteral("CODIGO_FAMILIA")).toInt(),
-                                         lista.value(r, QStringLiteral("CODIGO_GRUPO")).toInt()};
-            if (pares.count(fg)) {
-                lista.setValue(r, QStringLiteral("SELECIONADO"), 1);
-                faltam.erase(fg);
-            }
-        }
-        if (!faltam.empty()) {
-            std::cerr << "Erro: grupo(s) fora da lista de grupos ativos:";
-            for (const auto& [f, g] : faltam) std::cerr << ' ' << f << ':' << g;
-            std::cerr << '\n';
-            return kSaidaFalha;
-        }
-    } else {
-        std::set<long long> faltam = Numeros(*veiculos, "--veiculos");
-        const std::set<long long> pedidos = faltam;
-        for (size_t r = 0; r < lista.rowCount(); ++r) {
-            const long long codigo = lista.value(r, QStringLiteral("CODIGO")).toLongLong();
-            if (pedidos.count(codigo)) {
-                lista.setValue(r, QStringLiteral("SELECIONADO"), 1);
-                faltam.erase(codigo);
-            }
-        }
-        if (!faltam.empty()) {
-            std::cerr << "Erro: veículo(s) fora da lista de veículos ativos:";
-            for (long long n : faltam) std::cerr << ' ' << n;
-            std::cerr << '\n';
-            return kSaidaFalha;
+            registros.grupos.insert({f, g});
         }
     }
-    const auto r = pagina == PaginaCargaInicial::Produtos ? janela->btnCargaProdutosClick()
-                                                          : janela->btnCargaVeiculosClick();
-    return SaidaDaCarga(r);
+    if (veiculos) registros.veiculos = Numeros(*veiculos, "--veiculos");
+
+    const operacao::Contexto contexto{ctx.conn, requireEmpresa(ctx), &ctx.ui, nullptr};
+    const routing::ResultadoCargaInicial r = routing::GeraCargaInicial(contexto, registros);
+    if (r.desfecho.classe == operacao::Classe::Recusado && !r.desfecho.mensagem.isEmpty()) {
+        std::cerr << "Erro: " << terminalMessage(r.desfecho.mensagem) << "\n";
+        return kSaidaFalha;
+    }
+    // a refused search or load was told on the way (and wrote no file)
+    const int saida = SaidaDaCarga(r.carga);
+    if (pagina == PaginaCargaInicial::Clientes && r.carga.situacao == ResultadoCarga::Situacao::Gravada)
+        std::cout << "clientes da lista: " << r.clientes << '\n';
+    return saida;
 }
 
 Command comandoCargaInicial() {

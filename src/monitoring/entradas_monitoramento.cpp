@@ -3,36 +3,30 @@
 namespace zepra::monitoring {
 namespace {
 
-// The opening sequence: the window for the company, panels hidden, shown, the action run,
-// shown again modally; released on every path.
-template <class Prepara, class Acao>
-ResultadoMonitoramento Abre(const operacao::Contexto& ctx, Prepara prepara, Acao acao) {
-    ResultadoMonitoramento r;
-    TF_IntegracaoMonitoramentoViagens monitor(ctx.conn, ctx.Interacao());
-    monitor.vCodigoEmpresa = ctx.empresa;
-    prepara(monitor);
-    monitor.ExecutaComoProgresso([&] { acao(monitor); });
-    r.executado = true;
-    r.houveErro = monitor.HouveErro();
-    r.linhas = monitor.memoRetorno();
-    r.chamadaParada = monitor.ChamadaParada();
-    return r;
-}
+// How the window runs the action: behind its progress panel (the Ravex hand-offs: panels hidden,
+// shown, the action run, shown again modally), or shown first with its company's settings and
+// the button pressed (the manifest operations; the show step's lines are not the operation's).
+enum class Modo { Progresso, Mostrada };
 
-// The manifest operations: the window shown (settings of the company's layout), then the button.
+// The window for the company, prepared, the action run; released on every path.
 template <class Prepara, class Acao>
-ResultadoMonitoramento Mostra(const operacao::Contexto& ctx, Prepara prepara, Acao acao) {
+ResultadoMonitoramento Executa(const operacao::Contexto& ctx, Modo modo, Prepara prepara, Acao acao) {
     ResultadoMonitoramento r;
     TF_IntegracaoMonitoramentoViagens monitor(ctx.conn, ctx.Interacao());
     monitor.vCodigoEmpresa = ctx.empresa;
     prepara(monitor);
-    monitor.FormShow();
-    const size_t antes = monitor.memoRetorno().size();
-    acao(monitor);
+    size_t antes = 0;
+    if (modo == Modo::Progresso) {
+        monitor.ExecutaComoProgresso([&] { acao(monitor); });
+    } else {
+        monitor.FormShow();
+        antes = monitor.memoRetorno().size();
+        acao(monitor);
+    }
     r.executado = true;
     r.houveErro = monitor.HouveErro();
     r.linhas = monitor.memoRetorno();
-    r.linhasDaOperacao = r.linhas.size() - antes;
+    if (modo == Modo::Mostrada) r.linhasDaOperacao = r.linhas.size() - antes;
     r.chamadaParada = monitor.ChamadaParada();
     return r;
 }
@@ -41,8 +35,8 @@ ResultadoMonitoramento Mostra(const operacao::Contexto& ctx, Prepara prepara, Ac
 
 ResultadoMonitoramento OperaRomaneio(const operacao::Contexto& ctx, OperacaoRomaneio operacao, long long romaneio,
                                      const std::set<long long>& reenviar) {
-    return Mostra(
-        ctx,
+    return Executa(
+        ctx, Modo::Mostrada,
         [&](TF_IntegracaoMonitoramentoViagens& m) {
             m.vSequencialRomaneio = static_cast<double>(romaneio);
             if (operacao == OperacaoRomaneio::Envia) m.vReenviarChamadas = reenviar;
@@ -57,8 +51,9 @@ ResultadoMonitoramento OperaRomaneio(const operacao::Contexto& ctx, OperacaoRoma
 }
 
 ResultadoMonitoramento CancelaRotaRavex(const operacao::Contexto& ctx, long long retorno) {
-    return Mostra(
-        ctx, [retorno](TF_IntegracaoMonitoramentoViagens& m) { m.vidRetornoRoteirizador = static_cast<double>(retorno); },
+    return Executa(
+        ctx, Modo::Mostrada,
+        [retorno](TF_IntegracaoMonitoramentoViagens& m) { m.vidRetornoRoteirizador = static_cast<double>(retorno); },
         [](TF_IntegracaoMonitoramentoViagens& m) { m.btnCancelaRotaClick(); });
 }
 
@@ -70,8 +65,8 @@ bool RegistraIdChamada(const operacao::Contexto& ctx, long long chamada, const Q
 
 ResultadoMonitoramento EnviaPedidoRavex(const operacao::Contexto& ctx, long long pedido,
                                   const std::set<long long>& reenviar) {
-    return Abre(
-        ctx,
+    return Executa(
+        ctx, Modo::Progresso,
         [pedido, &reenviar](TF_IntegracaoMonitoramentoViagens& m) {
             m.vSequencialPedido = static_cast<double>(pedido);
             m.vReenviarChamadas = reenviar;
@@ -80,15 +75,15 @@ ResultadoMonitoramento EnviaPedidoRavex(const operacao::Contexto& ctx, long long
 }
 
 ResultadoMonitoramento BuscaRotasRavex(const operacao::Contexto& ctx) {
-    return Abre(
-        ctx, [](TF_IntegracaoMonitoramentoViagens&) {},
+    return Executa(
+        ctx, Modo::Progresso, [](TF_IntegracaoMonitoramentoViagens&) {},
         [](TF_IntegracaoMonitoramentoViagens& m) { m.btnProcessaRetornoClick(); });
 }
 
 ResultadoMonitoramento EnviaVeiculosRavex(const operacao::Contexto& ctx, const std::vector<int>& veiculos,
                                     const std::function<void(size_t)>& aoEnviar) {
-    return Abre(
-        ctx, [](TF_IntegracaoMonitoramentoViagens&) {},
+    return Executa(
+        ctx, Modo::Progresso, [](TF_IntegracaoMonitoramentoViagens&) {},
         [&](TF_IntegracaoMonitoramentoViagens& m) {
             for (size_t i = 0; i < veiculos.size(); ++i) {
                 if (aoEnviar) aoEnviar(i);

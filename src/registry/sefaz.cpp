@@ -197,4 +197,19 @@ QString TF_SEFAZ::InscricaoEstadualCliente(const QString& CNPJ) {
     return r.rows.empty() ? QString() : texto(r.rows.front()[0]);
 }
 
+ConsultaCadastro ConsultaCadastroSefaz(const operacao::Contexto& ctx, const QString& CNPJ, const QString& UF) {
+    TF_SEFAZ sefaz(ctx.conn);
+    ConsultaCadastro r;
+    r.resultado = sefaz.ConsultaCNPJ(CNPJ, UF, ctx.empresa);
+    r.cadastro = std::move(sefaz.XMLCadastro);
+    if (r.resultado == 0 || r.resultado == 1)
+        r.desfecho.feitos = 1;
+    else
+        r.desfecho = operacao::Desfecho::Falha(
+            QStringLiteral("a consulta não obteve resposta de cadastro (resultado %1): %2")
+                .arg(r.resultado)
+                .arg(r.cadastro.MotivoRetorno));
+    return r;
+}
+
 } // namespace zepra::registry

@@ -6,6 +6,7 @@
 #include "resposta_cadastro.h"
 
 #include "common/db/connection.h"
+#include "common/operacao.h"
 
 #include <QString>
 
@@ -65,5 +66,18 @@ private:
     QString CidadePeloIbge(const QString& cMun, const QString& uf);
     QString InscricaoEstadualCliente(const QString& CNPJ);
 };
+
+/// One registry query as an entry, for a caller without a window (the command line, a service).
+struct ConsultaCadastro {
+    /// Done when the registry answered (enabled or not); failed, with the reason, when it did
+    /// not (`resultado` -1).
+    operacao::Desfecho desfecho;
+    int resultado = -1;  ///< as TF_SEFAZ::ConsultaCNPJ
+    TXMLCadastro cadastro;
+};
+
+/// Asks the registry about `CNPJ` in `UF` through the NF-e service of the session's company.
+/// A malformed CNPJ or state throws DocumentoInvalido; database errors propagate.
+ConsultaCadastro ConsultaCadastroSefaz(const operacao::Contexto& ctx, const QString& CNPJ, const QString& UF);
 
 } // namespace zepra::registry

@@ -11,6 +11,7 @@
 // from one pass over the telephone rows, instead of a subquery or a function call per order.
 
 #include "common/sql_itens_pedido.h"
+#include "returns/consultas_retorno.h"
 
 namespace zepra::routing::sql {
 
@@ -30,11 +31,8 @@ SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL
  ORDER BY E.RAZAO_SOCIAL COLLATE "C", E.CODIGO_EMPRESA
 )SQL";
 
-inline constexpr char Q_Parametros[] = R"SQL(
-SELECT P.*
-  FROM ZEPRA_VEN.PARAMETROS P
- WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-)SQL";
+/// The company's parameter row: the statement the return operations read it with.
+inline constexpr auto& Q_Parametros = retornos::sql::ParametrosEmpresa;
 
 /// 1 when the connected user may work in the company.
 inline constexpr char PermissaoEmpresa[] =

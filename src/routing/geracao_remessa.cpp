@@ -190,6 +190,7 @@ void TGeracaoRemessa::B_GerarClick() {
     } catch (const std::exception& e) {
         resultado_.interrompida = true;
         resultado_.erro = QString::fromUtf8(e.what());
+        resultado_.transitorio = dynamic_cast<const db::ConnectionError*>(&e) != nullptr;
     } catch (...) {
         resultado_.interrompida = true;
         resultado_.erro = QStringLiteral("erro desconhecido");

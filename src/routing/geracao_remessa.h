@@ -58,6 +58,8 @@ struct ResultadoGeracao {
     QString erro;
     /// The click ended early (a refusal, a declined question, a file that failed or an error).
     bool interrompida = false;
+    /// The error was the database connection's: the same generation may get past it later.
+    bool transitorio = false;
 };
 
 class TGeracaoRemessa {

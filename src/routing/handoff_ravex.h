@@ -3,7 +3,8 @@
 // focused pending order, "&Processar Retorno" fetches the planned routes, and the vehicle
 // initial load sends the ticked vehicles, each through the trip-monitoring window, which
 // talks to the platform, shows its progress lines and logs every call (monitoring's entries in
-// entradas_monitoramento.h). Here the routing window's state is gathered and its lists searched again.
+// entradas_monitoramento.h). Here the routing window's state is gathered and its lists
+// searched again.
 #include "integracao_pedidos_roteirizacao.h"
 
 #include "monitoring/entradas_monitoramento.h"
@@ -19,7 +20,8 @@ using ResultadoHandoff = monitoring::ResultadoMonitoramento;
 /// and whatever is ticked; then the lists are searched again. Refused (message) when the
 /// pending list has no current order. `reenviar`: calls left without an answer that the user
 /// chose to send again.
-ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela, const std::set<long long>& reenviar = {});
+ResultadoHandoff EnviaPedidoRavex(TF_IntegracaoPedidosRoteirizacao& janela,
+                                  const std::set<long long>& reenviar = {});
 
 /// The layout-4 branch of "&Processar Retorno": the routes of the period after the last
 /// retrieval become manifests; then the lists are searched again.

@@ -1,6 +1,7 @@
 // "&Gerar": every layout branch writes its files into the export folder and records exactly
 // the orders whose files were written; the refusals, the questions and the failures stop it.
 #include "routing/geracao_remessa.h"
+#include "routing/operacoes_roteirizacao.h"
 
 #include "fixture_roteirizacao.h"
 #include "registry/consulta_cliente_sefaz_multi_selecao.h"
@@ -209,6 +210,48 @@ TEST_F(Geracao, EnviadosRegeneramComOsEscritoresRoadnetNoRoadnet) {
     EXPECT_EQ(situacoes(), esperado);
     EXPECT_EQ(pedidos(j->Q_PedidosEnviados), (std::vector<long long>{2001, 2002, 2003}));
 }
+
+// The entry a caller without the window uses: the outcome's class says what became of the
+// orders named, with nothing written unless it is done.
+struct CasoEntrada {
+    const char* nome;
+    std::vector<long long> pedidos;
+    bool sim;
+    operacao::Classe classe;
+    long long feitos;
+    std::vector<long long> foraDaLista;
+    QString mensagem;
+};
+
+class EntradaGeracao : public Geracao, public ::testing::WithParamInterface<CasoEntrada> {};
+
+TEST_P(EntradaGeracao, DesfechoDizOQueFoiFeito) {
+    const auto& caso = GetParam();
+    conn.execute("SELECT zepra_pkg_zepra.set_empresa(1)");
+    ui.confirmAnswers = {caso.sim};
+    const operacao::Contexto ctx{conn, 1, &ui, nullptr};
+    routing::PedidosRemessa pedidos{false, {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                    std::set<long long>(caso.pedidos.begin(), caso.pedidos.end())};
+    const routing::ResultadoRemessa r = routing::GeraRemessa(ctx, pedidos);
+    EXPECT_EQ(r.desfecho.classe, caso.classe);
+    EXPECT_EQ(r.desfecho.feitos, caso.feitos);
+    EXPECT_FALSE(r.desfecho.transitorio);
+    EXPECT_EQ(r.foraDaLista, caso.foraDaLista);
+    EXPECT_EQ(r.desfecho.mensagem, caso.mensagem);
+    EXPECT_EQ(arquivos().isEmpty(), caso.classe != operacao::Classe::Concluido);
+    if (caso.classe != operacao::Classe::Concluido) {
+        EXPECT_EQ(situacoes(), fixos());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EntradaGeracao,
+    ::testing::Values(
+        CasoEntrada{"gerada", {1001, 1002}, true, operacao::Classe::Concluido, 2, {}, {}},
+        CasoEntrada{"fora_da_lista", {1001, 9999}, true, operacao::Classe::Recusado, 0, {9999},
+                    QStringLiteral("pedido(s) fora da lista Pendentes do período: 9999")},
+        CasoEntrada{"resposta_nao", {1001}, false, operacao::Classe::Recusado, 0, {}, {}}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Geracao, RespostaNaoNaoEscreveNada) {
     for (int layout : {1, 2, 3, 5}) {
