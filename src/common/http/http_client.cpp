@@ -248,6 +248,12 @@ Outcome exchange(const Request& req, const Request& hop, long remainingMs, std::
         curl_easy_setopt(h, CURLOPT_PASSWORD, hop.basic->password.c_str());
     }
 
+    // libcurl sends a request again by itself when a kept connection dies before any byte of
+    // the answer: a POST or PATCH the peer already carried out would be done twice, so these go
+    // on a connection of their own (the next calls may still reuse it)
+    const bool naoRepetivel = hop.method == Method::Post || hop.method == Method::Patch;
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, naoRepetivel ? 1L : 0L);
+
     switch (hop.method) {
     case Method::Get: curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); break;
     case Method::Post: curl_easy_setopt(h, CURLOPT_POST, 1L); break;

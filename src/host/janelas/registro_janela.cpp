@@ -14,6 +14,7 @@ void RegistraJanelaRoteirizacao() {
             return std::make_unique<routing::views::TF_IntegracaoPedidosRoteirizacao>(dm.Database1.Conexao());
         });
     // the window remembers its user's choices between openings
+    using routing::views::TF_IntegracaoPedidosRoteirizacao;
     TF_IntegracaoPedidosRoteirizacao::ArquivoPreferencias() = &TF_IntegracaoPedidosRoteirizacao::ArquivoPreferenciasPadrao;
     // the SEFAZ check of "&Gerar" shows its window over the module's routing window
     registry::views::RegistraJanelaConsultaSefaz(

@@ -9,6 +9,14 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -337,13 +345,14 @@ TEST_P(HttpSessao, TheCallsOfASessionShareOneConnection) {
     std::unique_ptr<ServidorGravador> s =
         tls ? std::make_unique<ServidorGravador>(cert) : std::make_unique<ServidorGravador>();
     s->inicia(0);
+    s->responde("PUT", "/itens", resposta(201, R"({"id":1})"));
     s->responde("POST", "/itens", resposta(201, R"({"id":1})"));
     s->responde("GET", "/itens", resposta(201, R"({"id":1})"));
     ArquivoTemporario ca(cert.certificadoPem);
     Session sessao;
     for (int i = 0; i < 20; ++i) {
         Request r;
-        r.method = Method::Post;
+        r.method = Method::Put;
         r.url = s->endereco() + "/itens";
         r.setJson(R"({"n":)" + std::to_string(i) + "}");
         r.bearerToken = "tk";
@@ -440,6 +449,98 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            true}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// A peer that carries out the first write it receives and then closes the connection without
+// answering (a crash after the commit, a proxy cut): every request is counted, the rest answered.
+class PeerQueFechaAposGravar {
+public:
+    PeerQueFechaAposGravar() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0)
+            throw std::runtime_error("listen");
+        socklen_t n = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        porta_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Atende(); });
+    }
+    ~PeerQueFechaAposGravar() {
+        parar_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string endereco() const { return "http://127.0.0.1:" + std::to_string(porta_); }
+    int gravacoes() const { return gravacoes_.load(); }
+
+private:
+    void Atende() {
+        std::vector<int> conexoes;
+        while (!parar_) {
+            std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+            for (int c : conexoes) fds.push_back({c, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) conexoes.push_back(::accept(fd_, nullptr, nullptr));
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                const int c = fds[i].fd;
+                std::string& b = buffers_[c];
+                char bloco[4096];
+                const ssize_t lidos = ::recv(c, bloco, sizeof bloco, 0);
+                if (lidos <= 0) {
+                    ::close(c);
+                    conexoes.erase(std::find(conexoes.begin(), conexoes.end(), c));
+                    buffers_.erase(c);
+                    continue;
+                }
+                b.append(bloco, static_cast<size_t>(lidos));
+                const size_t fim = b.find("\r\n\r\n");
+                if (fim == std::string::npos) continue;
+                size_t corpo = 0;
+                if (const size_t p = b.find("Content-Length: "); p != std::string::npos && p < fim)
+                    corpo = std::stoul(b.substr(p + 16));
+                if (b.size() < fim + 4 + corpo) continue;
+                const bool escrita = b.rfind("POST", 0) == 0 || b.rfind("PATCH", 0) == 0;
+                b.erase(0, fim + 4 + corpo);
+                if (escrita && gravacoes_++ == 0) {
+                    // done, then gone without a byte of answer
+                    ::shutdown(c, SHUT_RDWR);
+                    continue;
+                }
+                const std::string r = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                (void)::send(c, r.data(), r.size(), MSG_NOSIGNAL);
+            }
+        }
+        for (int c : conexoes) ::close(c);
+    }
+
+    int fd_ = -1;
+    int porta_ = 0;
+    std::atomic<bool> parar_{false};
+    std::atomic<int> gravacoes_{0};
+    std::map<int, std::string> buffers_;
+    std::thread thread_;
+};
+
+// libcurl sends a request again by itself when a kept connection dies before any byte of the
+// answer; a write the peer carried out before the connection died must not reach it twice.
+TEST(HttpEscrita, AWriteWhoseAnswerIsLostIsNotSentAgain) {
+    for (Method m : {Method::Post, Method::Patch}) {
+        PeerQueFechaAposGravar peer;
+        Session sessao;
+        Request ok;
+        ok.url = peer.endereco() + "/ok";
+        ASSERT_TRUE(perform(ok, sessao));  // a kept connection to reuse
+        Request r;
+        r.method = m;
+        r.url = peer.endereco() + "/grava";
+        r.timeoutMs = 5000;
+        r.setJson(R"({"n":1})");
+        EXPECT_FALSE(perform(r, sessao)) << methodName(m);
+        EXPECT_EQ(peer.gravacoes(), 1) << methodName(m) << " reached the peer twice";
+    }
+}
 
 TEST_F(Http, ACallMadeWhileTheSessionWaitsGoesOnAConnectionOfItsOwn) {
     RespostaFake lenta = resposta(200, "lenta");

@@ -106,7 +106,7 @@ TEST_P(RedeLenta, RelaysRequestsAndAnswersWholeOverKeptConnections) {
     ServidorGravador s(tls ? std::optional(cert) : std::nullopt);
     s.inicia();
     const std::string grande(300 * 1024, 'x');
-    s.manipula("POST", "/eco", [](const RequisicaoGravada& r) { return texto(200, r.corpo); });
+    s.manipula("PUT", "/eco", [](const RequisicaoGravada& r) { return texto(200, r.corpo); });
     AtrasoRede rede(s.porta(), 2);
     const std::string ca = ::testing::TempDir() + "zepra_rede_lenta.pem";
     if (tls) {
@@ -115,9 +115,10 @@ TEST_P(RedeLenta, RelaysRequestsAndAnswersWholeOverKeptConnections) {
         std::fclose(f);
     }
     http::Session sessao;
+    // a PUT: a POST goes on a connection of its own
     for (int i = 0; i < 5; ++i) {
         http::Request r;
-        r.method = http::Method::Post;
+        r.method = http::Method::Put;
         r.url = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(rede.porta()) + "/eco";
         r.setJson(grande + std::to_string(i));
         if (tls) r.caFile = ca;
